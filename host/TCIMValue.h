@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace NQOVKSV20 {
+
+// A typed CIM value: null, a scalar or an array. Elements are kept as their
+// canonical CIM-XML text, so a value read from a file is written back as read.
+class TCIMValue {
+public:
+    class TCIMType {
+    public:
+        // Code 8 is the unsigned 64-bit integer, wide enough for an address.
+        enum ECIMType {
+            kNull = 0,
+            kBoolean = 1,
+            kUint8 = 2,
+            kSint8 = 3,
+            kUint16 = 4,
+            kSint16 = 5,
+            kUint32 = 6,
+            kSint32 = 7,
+            kUint64 = 8,
+            kSint64 = 9,
+            kReal32 = 10,
+            kReal64 = 11,
+            kChar16 = 12,
+            kString = 13,
+            kDatetime = 14,
+            kReference = 15,
+        };
+
+        TCIMType(ECIMType type = kNull) : fType(type) {}
+        operator ECIMType() const { return fType; }
+
+        // The CIM-XML name ("uint64", "reference"...); "" for kNull.
+        const char* GetName() const;
+        // Parses a CIM-XML TYPE name; false when it names no type.
+        static bool FromName(const std::string& name, ECIMType& type);
+
+    private:
+        ECIMType fType;
+    };
+    typedef TCIMType::ECIMType ECIMType;
+
+    TCIMValue(); // null, no type
+    TCIMValue(bool value);
+    TCIMValue(unsigned long long value);
+    TCIMValue(long long value);
+    TCIMValue(double value);
+    TCIMValue(const std::string& value);
+    TCIMValue(const char* value);
+
+    // Checks each element against the type (range, syntax) and throws
+    // TKSVException kTypeMismatch naming the text when one does not fit.
+    static TCIMValue FromText(ECIMType type, const std::string& text);
+    static TCIMValue FromTextArray(ECIMType type, const std::vector<std::string>& texts);
+    static TCIMValue Null(ECIMType type, bool isArray = false);
+
+    TCIMType GetType() const { return TCIMType(fType); }
+    bool IsArray() const { return fArray; }
+    bool IsNull() const { return fNull; }
+    // The element texts: one for a scalar, none for null.
+    const std::vector<std::string>& GetElements() const { return fElements; }
+
+    // Scalars only; an array or null throws TKSVException kTypeMismatch.
+    operator std::string() const;
+    operator unsigned long long() const;
+    std::string ToString() const { return static_cast<std::string>(*this); }
+    unsigned long long ToUInt64() const { return static_cast<unsigned long long>(*this); }
+    bool ToBool() const;
+
+    bool operator==(const TCIMValue& other) const;
+    bool operator!=(const TCIMValue& other) const { return !(*this == other); }
+
+private:
+    ECIMType fType;
+    bool fArray;
+    bool fNull;
+    std::vector<std::string> fElements;
+};
+
+} // namespace NQOVKSV20
