@@ -16,6 +16,7 @@ public:
     virtual ICIMQualifierDecl::EFlavor GetFlavor() const = 0;
     // True when it came from a superclass (CIM-XML PROPAGATED).
     virtual bool IsPropagated() const = 0;
+    virtual void SetPropagated(bool propagated) = 0;
 };
 
 } // namespace NQOVKSV20
