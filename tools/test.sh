@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, the same suite under
+# AddressSanitizer with UndefinedBehaviorSanitizer, valgrind over the tests
+# that load the plug-in, and each fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 2 ] && jobs=2
+
+echo "== build and test" >&2
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== address and undefined-behaviour sanitizers" >&2
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=address -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ -x tools/memcheck.sh ]; then
+  echo "== valgrind memcheck" >&2
+  tools/memcheck.sh build
+fi
+
+if [ -x tools/fuzz.sh ]; then
+  echo "== fuzzing" >&2
+  tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+fi
+echo "== all tests passed" >&2
