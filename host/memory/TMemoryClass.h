@@ -1,0 +1,175 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "host/ICIMClass.h"
+#include "host/ICIMInstance.h"
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMProperty.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifier.h"
+#include "host/TCIMReference.h"
+#include "host/memory/TNamedList.h"
+#include "host/memory/TNoCase.h"
+
+namespace NQOVKSV20 {
+
+class TMemoryNamespace;
+
+// A class of a TMemoryNamespace. Ownership runs one way to avoid cycles: the
+// namespace holds its classes, a class holds its superclass and its
+// instances; the children index, the association index and the back
+// reference to the namespace are weak.
+class TMemoryClass : public ICIMClass, public boost::enable_shared_from_this<TMemoryClass> {
+public:
+    // Answers an InvokeMethod; may write output parameters into the map.
+    typedef boost::function<TCIMValue(TContextMap& parameters)> TMethodHandler;
+
+    // A class not yet in the namespace; superClass is empty for a root class.
+    static boost::shared_ptr<TMemoryClass> Create(boost::shared_ptr<TMemoryNamespace> cimNamespace,
+                                                  const std::string& name, boost::shared_ptr<TMemoryClass> superClass);
+    // The namespace's "<root>": not a class of its own, its subclasses are the root classes.
+    static boost::shared_ptr<TMemoryClass> CreateRoot(boost::shared_ptr<TMemoryNamespace> cimNamespace);
+
+    void Validate(TContextMap context) const override;
+
+    void AddToNamespace(TContextMap context) override;
+    void RemoveFromNamespace(TContextMap context) override;
+    void ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap context) override;
+    const std::string& GetName(TContextMap context) const override;
+    boost::shared_ptr<ICIMNamespace> GetNamespace(TContextMap context) const override;
+    bool IsAssociation(TContextMap context) const override;
+    bool IsAbstract(TContextMap context) const override;
+    bool IsRootClass(TContextMap context) const override;
+    boost::shared_ptr<ICIMClass> GetSuperClass(TContextMap context) const override;
+    void EnumerateSubClasses(const TClassCallback& callback, bool deep, TContextMap context) override;
+    bool IsSubclassOf(boost::shared_ptr<const ICIMClass> other, TContextMap context) const override;
+    void EnumerateAssociatedClasses(const TClassCallback& callback, const std::string& assocClass,
+                                    const std::string& resultClass, const std::string& role,
+                                    const std::string& resultRole, TContextMap context) override;
+    void EnumerateAssociationClasses(const TClassCallback& callback, const std::string& resultClass,
+                                     const std::string& role, TContextMap context) override;
+    void EnumerateKeyNames(const boost::function<bool(const std::string*)>& callback,
+                           TContextMap context) const override;
+    boost::shared_ptr<ICIMPropertyDecl> AllocatePropertyDecl(const std::string& name, const TCIMValue& value,
+                                                             TContextMap context) override;
+    boost::shared_ptr<ICIMPropertyDecl> GetPropertyDecl(const std::string& name, TContextMap context) const override;
+    void EnumeratePropertyDecls(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
+                                TContextMap context) const override;
+    boost::shared_ptr<ICIMProperty> GetProperty(const std::string& name, TContextMap context) override;
+    void SetPropertyValue(const std::string& name, const TCIMValue& value, TContextMap context) override;
+    void EnumerateStaticProperties(const boost::function<bool(boost::shared_ptr<ICIMProperty>)>& callback,
+                                   TContextMap context) override;
+    boost::shared_ptr<ICIMInstance> AllocateInstance(TContextMap context) override;
+    void EnumerateInstances(const boost::function<bool(boost::shared_ptr<ICIMInstance>)>& callback, bool deep,
+                            TContextMap context) override;
+    boost::shared_ptr<ICIMMethodDecl> AllocateMethodDecl(const std::string& name, TCIMValue::TCIMType returnType,
+                                                         TContextMap context) override;
+    boost::shared_ptr<ICIMMethodDecl> GetMethodDecl(const std::string& name, TContextMap context) const override;
+    void EnumerateMethodDecls(const boost::function<bool(boost::shared_ptr<ICIMMethodDecl>)>& callback,
+                              TContextMap context) const override;
+    // The method must be declared (own or inherited), else TKSVException
+    // kNotFound. Without a handler the answer is a null of the return type.
+    TCIMValue InvokeMethod(const std::string& name, TContextMap& parameters, TContextMap context) override;
+    bool operator==(ICIMClass& other) const override;
+    bool operator<(ICIMClass& other) const override;
+    // Classes are identities; assignment changes nothing.
+    ICIMClass& operator=(const ICIMClass& other) override;
+    bool hasCollected() override { return fCollected; }
+    void SetCollected() override { fCollected = true; }
+
+    void AddChildClass(boost::shared_ptr<ICIMClass> child) override;
+    void RemoveChildClass(boost::shared_ptr<ICIMClass> child) override;
+    // Replaces an instance of the same path. TKSVException kInvalidParameter
+    // for an instance of another class or one without all its key values.
+    void AddInstance(boost::shared_ptr<ICIMInstance> instance) override;
+    void RemoveInstance(boost::shared_ptr<ICIMInstance> instance) override;
+    void AddAssociationClass(boost::shared_ptr<ICIMClass> association) override;
+    void RemoveAssociationClass(boost::shared_ptr<ICIMClass> association) override;
+    // TKSVException kAlreadyExists for a second declaration of one name in this class.
+    void AddPropertyDecl(boost::shared_ptr<ICIMPropertyDecl> decl) override;
+    void RemovePropertyDecl(boost::shared_ptr<ICIMPropertyDecl> decl) override;
+    void AddMethodDecl(boost::shared_ptr<ICIMMethodDecl> decl) override;
+    void RemoveMethodDecl(boost::shared_ptr<ICIMMethodDecl> decl) override;
+
+    // Own qualifiers, replaced by name without case.
+    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap context) override;
+    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                       const TCIMValue& value, TContextMap context) const override;
+    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                       const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor,
+                                                       TContextMap context) const override;
+    // Own qualifier, else one a superclass passes on (flavor ToSubclass).
+    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, TContextMap context) const override;
+    // Own qualifiers only.
+    void EnumerateQualifiers(const boost::function<bool(boost::shared_ptr<ICIMQualifier>)>& callback,
+                             TContextMap context) const override;
+    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
+                                                  TContextMap context) const override;
+
+    // Inherited by subclasses that have no handler of their own.
+    void SetMethodHandler(const std::string& name, TMethodHandler handler);
+
+    bool IsInNamespace() const { return fInNamespace; }
+    size_t GetInstanceCount() const { return fInstances.size(); }
+    // Empty pointer when this class holds no instance of that path.
+    boost::shared_ptr<ICIMInstance> FindInstance(const TCIMReference& path) const;
+    void ClearInstances();
+    // The instance index key: names folded, bindings sorted, values as written.
+    static std::string PathKey(const TCIMReference& path);
+
+private:
+    friend class TMemoryNamespace;
+    typedef std::list<boost::shared_ptr<ICIMInstance>> TInstanceList;
+    typedef boost::shared_ptr<ICIMPropertyDecl> TPropertyDeclPtr;
+
+    TMemoryClass(boost::shared_ptr<TMemoryNamespace> cimNamespace, const std::string& name,
+                 boost::shared_ptr<TMemoryClass> superClass, bool pseudoRoot);
+
+    boost::shared_ptr<TMemoryNamespace> LockNamespace() const;
+    void RefuseOnRoot(const char* operation) const;
+    boost::shared_ptr<ICIMQualifier> FindQualifier(const std::string& name, bool& propagated) const;
+    std::vector<TPropertyDeclPtr> CollectPropertyDecls() const;
+    std::vector<boost::shared_ptr<ICIMMethodDecl>> CollectMethodDecls() const;
+    bool IsKeyName(const std::string& name) const;
+    std::vector<TPropertyDeclPtr> ReferenceDecls() const;
+    bool IsSameOrSubclassOf(const std::string& className) const;
+    bool WalkInstances(const boost::function<bool(boost::shared_ptr<ICIMInstance>)>& callback, bool deep);
+    std::vector<boost::shared_ptr<TMemoryClass>> AssociationsOfChain() const;
+    std::vector<TPropertyDeclPtr> RolesTowards(const TMemoryClass& association) const;
+    const TMethodHandler* FindMethodHandler(const std::string& name) const;
+
+    // The association index follows the class's references; a change of
+    // decls or qualifiers re-registers the class and its subclasses.
+    void RegisterAssociation();
+    void UnregisterAssociation();
+    void ForSubtree(const boost::function<void(TMemoryClass&)>& action);
+    void ReplaceDeclarations(const boost::function<void()>& change);
+
+    boost::weak_ptr<TMemoryNamespace> fNamespace;
+    std::string fName;
+    boost::shared_ptr<TMemoryClass> fSuperClass;
+    bool fPseudoRoot;
+    bool fInNamespace;
+    bool fCollected;
+    TNamedList<ICIMQualifier> fQualifiers;
+    TNamedList<ICIMPropertyDecl> fPropertyDecls;
+    TNamedList<ICIMMethodDecl> fMethodDecls;
+    TNamedList<ICIMProperty> fStaticValues;
+    std::vector<boost::weak_ptr<ICIMClass>> fChildren;
+    std::vector<boost::weak_ptr<ICIMClass>> fAssociations;
+    TInstanceList fInstances;
+    std::unordered_map<std::string, TInstanceList::iterator> fInstanceIndex;
+    std::map<std::string, TMethodHandler, TNoCase> fMethodHandlers;
+};
+
+} // namespace NQOVKSV20

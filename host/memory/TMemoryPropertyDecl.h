@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifier.h"
+#include "host/memory/TNamedList.h"
+
+namespace NQOVKSV20 {
+
+// A property declared by a TMemoryClass, or a parameter of a TMemoryMethodDecl.
+class TMemoryPropertyDecl : public ICIMPropertyDecl {
+public:
+    // The value gives the type, array-ness and default; it must have a type
+    // (TKSVException kInvalidParameter otherwise).
+    TMemoryPropertyDecl(const std::string& name, const TCIMValue& value);
+
+    void Validate(TContextMap context) const override;
+
+    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap context) override;
+    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                       const TCIMValue& value, TContextMap context) const override;
+    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                       const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor,
+                                                       TContextMap context) const override;
+    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, TContextMap context) const override;
+    void EnumerateQualifiers(const boost::function<bool(boost::shared_ptr<ICIMQualifier>)>& callback,
+                             TContextMap context) const override;
+    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
+                                                  TContextMap context) const override;
+
+    const std::string& GetName() const override { return fName; }
+    const TCIMValue& GetDefaultValue() const override { return fDefault; }
+    // Keeps the declared type: the value is fitted to it (TKSVException kTypeMismatch).
+    void SetDefaultValue(const TCIMValue& value) override;
+    unsigned int GetArraySize() const override { return fArraySize; }
+    void SetArraySize(unsigned int size) override { fArraySize = size; }
+    const std::string& GetReferenceClass() const override { return fReferenceClass; }
+    void SetReferenceClass(const std::string& className) override { fReferenceClass = className; }
+    const std::string& GetClassOrigin() const override { return fClassOrigin; }
+    void SetClassOrigin(const std::string& className) override { fClassOrigin = className; }
+    bool IsPropagated() const override { return fPropagated; }
+    void SetPropagated(bool propagated) override { fPropagated = propagated; }
+    bool IsKey() const override;
+
+    // True when the qualifier Static is true (a class-level value).
+    bool IsStatic() const;
+
+private:
+    std::string fName;
+    TCIMValue fDefault;
+    unsigned int fArraySize;
+    std::string fReferenceClass;
+    std::string fClassOrigin;
+    bool fPropagated;
+    TNamedList<ICIMQualifier> fQualifiers;
+};
+
+} // namespace NQOVKSV20

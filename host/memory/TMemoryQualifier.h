@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "host/ICIMQualifier.h"
+
+namespace NQOVKSV20 {
+
+// A qualifier value on a class, property, method or parameter. A loader may
+// make one directly for a qualifier that has no declaration.
+class TMemoryQualifier : public ICIMQualifier {
+public:
+    TMemoryQualifier(const std::string& name, const TCIMValue& value,
+                     ICIMQualifierDecl::EFlavor flavor = ICIMQualifierDecl::kFlavorDefault, bool propagated = false);
+
+    // What every element's AllocateQualifier does: the decl's name, the value
+    // fitted to the decl's type (TKSVException kTypeMismatch when it does not fit).
+    static boost::shared_ptr<ICIMQualifier> FromDecl(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                     const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor);
+
+    void Validate(TContextMap context) const override;
+    const std::string& GetName() const override { return fName; }
+    const TCIMValue& GetValue() const override { return fValue; }
+    ICIMQualifierDecl::EFlavor GetFlavor() const override { return fFlavor; }
+    bool IsPropagated() const override { return fPropagated; }
+    void SetPropagated(bool propagated) override { fPropagated = propagated; }
+
+    // True for a boolean qualifier whose value is true (Key, Association...).
+    static bool IsTrue(const boost::shared_ptr<ICIMQualifier>& qualifier);
+
+private:
+    std::string fName;
+    TCIMValue fValue;
+    ICIMQualifierDecl::EFlavor fFlavor;
+    bool fPropagated;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "host/TCIMValue.h"
+
+namespace NQOVKSV20 {
+
+// Fits a value to a declared type and array-ness. Besides an exact match it
+// accepts an untyped null, an integer or real of another width (range
+// checked) and a string for a char16, datetime or reference (syntax checked),
+// so callers can pass plain literals. Anything else throws TKSVException
+// kTypeMismatch naming what is being set.
+class TMemoryTypeCheck {
+public:
+    static TCIMValue Conform(const TCIMValue& prototype, const TCIMValue& value, const std::string& what);
+};
+
+} // namespace NQOVKSV20
