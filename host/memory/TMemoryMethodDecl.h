@@ -3,29 +3,17 @@
 #include <string>
 
 #include "host/ICIMMethodDecl.h"
-#include "host/ICIMQualifier.h"
+#include "host/memory/TMemoryQualified.h"
 #include "host/memory/TNamedList.h"
 
 namespace NQOVKSV20 {
 
 // A method declared by a TMemoryClass; parameters are TMemoryPropertyDecls.
-class TMemoryMethodDecl : public ICIMMethodDecl {
+class TMemoryMethodDecl : public TMemoryQualified<ICIMMethodDecl> {
 public:
     TMemoryMethodDecl(const std::string& name, TCIMValue::TCIMType returnType);
 
     void Validate(TContextMap context) const override;
-
-    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap context) override;
-    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
-                                                       const TCIMValue& value, TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
-                                                       const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor,
-                                                       TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, TContextMap context) const override;
-    void EnumerateQualifiers(const boost::function<bool(boost::shared_ptr<ICIMQualifier>)>& callback,
-                             TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
-                                                  TContextMap context) const override;
 
     const std::string& GetName() const override { return fName; }
     TCIMValue::TCIMType GetReturnType() const override { return fReturnType; }
@@ -44,7 +32,6 @@ private:
     TCIMValue::TCIMType fReturnType;
     std::string fClassOrigin;
     bool fPropagated;
-    TNamedList<ICIMQualifier> fQualifiers;
     TNamedList<ICIMPropertyDecl> fParameters;
 };
 

@@ -3,31 +3,19 @@
 #include <string>
 
 #include "host/ICIMPropertyDecl.h"
-#include "host/ICIMQualifier.h"
+#include "host/memory/TMemoryQualified.h"
 #include "host/memory/TNamedList.h"
 
 namespace NQOVKSV20 {
 
 // A property declared by a TMemoryClass, or a parameter of a TMemoryMethodDecl.
-class TMemoryPropertyDecl : public ICIMPropertyDecl {
+class TMemoryPropertyDecl : public TMemoryQualified<ICIMPropertyDecl> {
 public:
     // The value gives the type, array-ness and default; it must have a type
     // (TKSVException kInvalidParameter otherwise).
     TMemoryPropertyDecl(const std::string& name, const TCIMValue& value);
 
     void Validate(TContextMap context) const override;
-
-    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap context) override;
-    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
-                                                       const TCIMValue& value, TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
-                                                       const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor,
-                                                       TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, TContextMap context) const override;
-    void EnumerateQualifiers(const boost::function<bool(boost::shared_ptr<ICIMQualifier>)>& callback,
-                             TContextMap context) const override;
-    boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
-                                                  TContextMap context) const override;
 
     const std::string& GetName() const override { return fName; }
     const TCIMValue& GetDefaultValue() const override { return fDefault; }
@@ -53,7 +41,6 @@ private:
     std::string fReferenceClass;
     std::string fClassOrigin;
     bool fPropagated;
-    TNamedList<ICIMQualifier> fQualifiers;
 };
 
 } // namespace NQOVKSV20
