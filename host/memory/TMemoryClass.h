@@ -131,33 +131,39 @@ private:
     friend class TMemoryNamespace;
     typedef std::list<boost::shared_ptr<ICIMInstance>> TInstanceList;
     typedef boost::shared_ptr<ICIMPropertyDecl> TPropertyDeclPtr;
+    typedef boost::shared_ptr<TMemoryClass> TMemoryClassPtr;
 
     TMemoryClass(boost::shared_ptr<TMemoryNamespace> cimNamespace, const std::string& name,
-                 boost::shared_ptr<TMemoryClass> superClass, bool pseudoRoot);
+                 TMemoryClassPtr superClass, bool pseudoRoot);
 
     boost::shared_ptr<TMemoryNamespace> LockNamespace() const;
-    void RefuseOnRoot(const char* operation) const;
+    void RefuseOnRoot(const std::string& operation) const;
+    TMemoryClassPtr Parent(const TMemoryNamespace& cimNamespace) const;
+    std::vector<boost::shared_ptr<ICIMClass>> LiveChildren() const;
     boost::shared_ptr<ICIMQualifier> FindQualifier(const std::string& name, bool& propagated) const;
     std::vector<TPropertyDeclPtr> CollectPropertyDecls() const;
     std::vector<boost::shared_ptr<ICIMMethodDecl>> CollectMethodDecls() const;
     bool IsKeyName(const std::string& name) const;
+    bool IsStaticName(const std::string& name) const;
     std::vector<TPropertyDeclPtr> ReferenceDecls() const;
     bool IsSameOrSubclassOf(const std::string& className) const;
-    bool WalkInstances(const boost::function<bool(boost::shared_ptr<ICIMInstance>)>& callback, bool deep);
-    std::vector<boost::shared_ptr<TMemoryClass>> AssociationsOfChain() const;
-    std::vector<TPropertyDeclPtr> RolesTowards(const TMemoryClass& association) const;
+    std::vector<TMemoryClassPtr> AssociationsOfChain() const;
+    bool HasRoleTowards(const TMemoryClass& association, const std::string& role) const;
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
+    void CheckKeys(const TCIMReference& path) const;
 
-    // The association index follows the class's references; a change of
-    // decls or qualifiers re-registers the class and its subclasses.
+    // The association index follows the class's references: each referenced
+    // class in the namespace lists it, a referenced class not yet there gets
+    // it when added. Any change of declarations or qualifiers re-registers
+    // the class and its subclasses, which inherit references and qualifiers.
     void RegisterAssociation();
     void UnregisterAssociation();
     void ForSubtree(const boost::function<void(TMemoryClass&)>& action);
-    void ReplaceDeclarations(const boost::function<void()>& change);
+    void ChangeDeclarations(const boost::function<void()>& change);
 
     boost::weak_ptr<TMemoryNamespace> fNamespace;
     std::string fName;
-    boost::shared_ptr<TMemoryClass> fSuperClass;
+    TMemoryClassPtr fSuperClass;
     bool fPseudoRoot;
     bool fInNamespace;
     bool fCollected;
@@ -167,6 +173,9 @@ private:
     TNamedList<ICIMProperty> fStaticValues;
     std::vector<boost::weak_ptr<ICIMClass>> fChildren;
     std::vector<boost::weak_ptr<ICIMClass>> fAssociations;
+    // The class names this association registered with, so it unregisters
+    // exactly what it registered whatever changed in between.
+    std::vector<std::string> fAssociationTargets;
     TInstanceList fInstances;
     std::unordered_map<std::string, TInstanceList::iterator> fInstanceIndex;
     std::map<std::string, TMethodHandler, TNoCase> fMethodHandlers;

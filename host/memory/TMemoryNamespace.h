@@ -72,7 +72,7 @@ public:
 
 private:
     friend class TMemoryClass;
-    typedef std::vector<boost::weak_ptr<TMemoryClass>> TWeakClassList;
+    typedef std::vector<boost::weak_ptr<ICIMClass>> TWeakClassList;
 
     explicit TMemoryNamespace(boost::shared_ptr<INamespaceProvider> provider);
 
@@ -84,8 +84,8 @@ private:
     void EraseClass(const std::string& name);
     // Associations that refer to a class not (or no longer) in the namespace
     // wait here under its name until it is added.
-    void AddPendingAssociation(const std::string& className, boost::shared_ptr<TMemoryClass> association);
-    void RemovePendingAssociation(const std::string& className, const TMemoryClass* association);
+    void AddPendingAssociation(const std::string& className, boost::shared_ptr<ICIMClass> association);
+    void RemovePendingAssociation(const std::string& className, const ICIMClass* association);
     TWeakClassList TakePendingAssociations(const std::string& className);
 
     boost::shared_ptr<INamespaceProvider> fProvider;

@@ -1,0 +1,50 @@
+#include "host/memory/TMemoryMethodDecl.h"
+
+#include "host/TKSVException.h"
+#include "host/memory/TMemoryPropertyDecl.h"
+
+namespace NQOVKSV20 {
+
+TMemoryMethodDecl::TMemoryMethodDecl(const std::string& name, TCIMValue::TCIMType returnType)
+    : fName(name), fReturnType(returnType), fPropagated(false)
+{
+    Validate(TContextMap());
+}
+
+void TMemoryMethodDecl::Validate(TContextMap context) const
+{
+    if (fName.empty()) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "method without a name");
+    }
+    for (const auto& parameter : fParameters.Items()) {
+        parameter->Validate(context);
+    }
+}
+
+boost::shared_ptr<ICIMPropertyDecl> TMemoryMethodDecl::AllocateParameter(const std::string& name,
+                                                                         const TCIMValue& prototype, TContextMap)
+{
+    const boost::shared_ptr<ICIMPropertyDecl> parameter(new TMemoryPropertyDecl(name, prototype));
+    if (!fParameters.Add(parameter)) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kAlreadyExists),
+                            "method " + fName + " has a parameter " + name + " already");
+    }
+    return parameter;
+}
+
+boost::shared_ptr<ICIMPropertyDecl> TMemoryMethodDecl::GetParameter(const std::string& name, TContextMap) const
+{
+    return fParameters.Find(name);
+}
+
+void TMemoryMethodDecl::EnumerateParameters(
+    const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback, TContextMap) const
+{
+    for (const auto& parameter : fParameters.Items()) {
+        if (!callback(parameter)) {
+            return;
+        }
+    }
+}
+
+} // namespace NQOVKSV20

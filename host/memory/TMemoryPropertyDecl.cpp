@@ -1,0 +1,39 @@
+#include "host/memory/TMemoryPropertyDecl.h"
+
+#include "host/TKSVException.h"
+#include "host/memory/TMemoryTypeCheck.h"
+
+namespace NQOVKSV20 {
+
+TMemoryPropertyDecl::TMemoryPropertyDecl(const std::string& name, const TCIMValue& value)
+    : fName(name), fDefault(value), fArraySize(0), fPropagated(false)
+{
+    Validate(TContextMap());
+}
+
+void TMemoryPropertyDecl::Validate(TContextMap) const
+{
+    if (fName.empty()) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "property without a name");
+    }
+    if (fDefault.GetType() == TCIMValue::TCIMType::kNull) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "property " + fName + " without a type");
+    }
+}
+
+void TMemoryPropertyDecl::SetDefaultValue(const TCIMValue& value)
+{
+    fDefault = TMemoryTypeCheck::Conform(fDefault, value, "property " + fName);
+}
+
+bool TMemoryPropertyDecl::IsKey() const
+{
+    return HasTrueQualifier("Key");
+}
+
+bool TMemoryPropertyDecl::IsStatic() const
+{
+    return HasTrueQualifier("Static");
+}
+
+} // namespace NQOVKSV20

@@ -1,0 +1,38 @@
+#include "host/memory/TMemoryQualifier.h"
+
+#include "host/TKSVException.h"
+#include "host/memory/TMemoryTypeCheck.h"
+
+namespace NQOVKSV20 {
+
+TMemoryQualifier::TMemoryQualifier(const std::string& name, const TCIMValue& value,
+                                   ICIMQualifierDecl::EFlavor flavor, bool propagated)
+    : fName(name), fValue(value), fFlavor(flavor), fPropagated(propagated)
+{
+    Validate(TContextMap());
+}
+
+boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(boost::shared_ptr<const ICIMQualifierDecl> decl,
+                                                            const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor)
+{
+    const TCIMValue fitted = TMemoryTypeCheck::Conform(decl->GetDefaultValue(), value, "qualifier " + decl->GetName());
+    return boost::shared_ptr<ICIMQualifier>(new TMemoryQualifier(decl->GetName(), fitted, flavor));
+}
+
+void TMemoryQualifier::Validate(TContextMap) const
+{
+    if (fName.empty()) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "qualifier without a name");
+    }
+}
+
+bool TMemoryQualifier::IsTrue(const boost::shared_ptr<ICIMQualifier>& qualifier)
+{
+    if (!qualifier) {
+        return false;
+    }
+    const TCIMValue& value = qualifier->GetValue();
+    return value.GetType() == TCIMValue::TCIMType::kBoolean && !value.IsNull() && !value.IsArray() && value.ToBool();
+}
+
+} // namespace NQOVKSV20

@@ -1,0 +1,69 @@
+#include "host/memory/TMemoryTypeCheck.h"
+
+#include "host/TKSVException.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+bool IsInteger(TCIMValue::ECIMType type)
+{
+    return type >= TCIMValue::TCIMType::kUint8 && type <= TCIMValue::TCIMType::kSint64;
+}
+
+bool IsReal(TCIMValue::ECIMType type)
+{
+    return type == TCIMValue::TCIMType::kReal32 || type == TCIMValue::TCIMType::kReal64;
+}
+
+bool IsConvertible(TCIMValue::ECIMType from, TCIMValue::ECIMType to)
+{
+    if (IsInteger(from) && IsInteger(to)) {
+        return true;
+    }
+    if (IsReal(from) && IsReal(to)) {
+        return true;
+    }
+    return from == TCIMValue::TCIMType::kString &&
+           (to == TCIMValue::TCIMType::kChar16 || to == TCIMValue::TCIMType::kDatetime ||
+            to == TCIMValue::TCIMType::kReference);
+}
+
+std::string Describe(const TCIMValue& value)
+{
+    const std::string name = value.GetType() == TCIMValue::TCIMType::kNull ? "untyped" : value.GetType().GetName();
+    return name + (value.IsArray() ? " array" : "");
+}
+
+TKSVException Mismatch(const std::string& text)
+{
+    return TKSVException(TKSVStatusCode(TKSVStatusCode::kTypeMismatch), text);
+}
+
+} // namespace
+
+TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue& value, const std::string& what)
+{
+    const TCIMValue::ECIMType type = prototype.GetType();
+    const bool isArray = prototype.IsArray();
+    if (value.IsNull() && value.GetType() == TCIMValue::TCIMType::kNull) {
+        return TCIMValue::Null(type, isArray);
+    }
+    if (value.GetType() == type && value.IsArray() == isArray) {
+        return value;
+    }
+    if (value.IsArray() != isArray || !IsConvertible(value.GetType(), type)) {
+        throw Mismatch(what + " is " + Describe(prototype) + ", not " + Describe(value));
+    }
+    if (value.IsNull()) {
+        return TCIMValue::Null(type, isArray);
+    }
+    try {
+        return isArray ? TCIMValue::FromTextArray(type, value.GetElements())
+                       : TCIMValue::FromText(type, value.GetElements().front());
+    } catch (const TKSVException& error) {
+        throw Mismatch(what + ": " + error.GetDetail());
+    }
+}
+
+} // namespace NQOVKSV20

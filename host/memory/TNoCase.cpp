@@ -1,0 +1,36 @@
+#include "host/memory/TNoCase.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace NQOVKSV20 {
+
+namespace {
+
+char Fold(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+std::string TNoCase::Lower(const std::string& text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Fold);
+    return lower;
+}
+
+bool TNoCase::Equal(const std::string& left, const std::string& right)
+{
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
+}
+
+bool TNoCase::operator()(const std::string& left, const std::string& right) const
+{
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [](char l, char r) { return Fold(l) < Fold(r); });
+}
+
+} // namespace NQOVKSV20
