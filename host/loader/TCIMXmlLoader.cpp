@@ -1,0 +1,1042 @@
+#include "host/loader/TCIMXmlLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <expat.h>
+
+#include "host/ICIMClass.h"
+#include "host/ICIMInstance.h"
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMNamespace.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifier.h"
+#include "host/ILogger.h"
+#include "host/TKSVException.h"
+#include "host/TRootObject.h"
+#include "host/memory/TMemoryQualifierDecl.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+typedef TCIMXmlVocabulary V;
+typedef TCIMValue::TCIMType T;
+
+// XML_Parse takes an int length; larger texts go in pieces.
+const std::size_t kMaxPiece = std::size_t(1) << 30;
+
+std::string Lower(const std::string& text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool IsNameStart(unsigned char c)
+{
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+
+// DSP0004 names: a letter or underscore, then letters, digits and underscores
+// (non-ASCII letters pass as UTF-8 bytes).
+bool IsCIMName(const char* name)
+{
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(name);
+    if (!IsNameStart(*c)) {
+        return false;
+    }
+    for (++c; *c != '\0'; ++c) {
+        if (!IsNameStart(*c) && !std::isdigit(*c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(const char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsPropertyElement(V::EElement element)
+{
+    return element == V::kProperty || element == V::kPropertyArray || element == V::kPropertyReference;
+}
+
+bool IsParameterElement(V::EElement element)
+{
+    return element == V::kParameter || element == V::kParameterReference || element == V::kParameterArray ||
+           element == V::kParameterRefArray;
+}
+
+TContextMap NoContext()
+{
+    return TContextMap();
+}
+
+} // namespace
+
+TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
+    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0),
+      fHaveObjectPath(false), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+{
+    if (fParser == nullptr) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
+    }
+    XML_SetUserData(fParser, this);
+    XML_SetElementHandler(fParser, &TCIMXmlLoader::OnStart, &TCIMXmlLoader::OnEnd);
+    XML_SetCharacterDataHandler(fParser, &TCIMXmlLoader::OnText);
+    // External entities stay unread (no handler is set for them); a reference
+    // to one would otherwise vanish from the text without a word.
+    XML_SetSkippedEntityHandler(fParser, &TCIMXmlLoader::OnSkippedEntity);
+    XML_SetParamEntityParsing(fParser, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+TCIMXmlLoader::~TCIMXmlLoader()
+{
+    XML_ParserFree(fParser);
+}
+
+TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::size_t length)
+{
+    do {
+        const std::size_t piece = std::min(length, kMaxPiece);
+        const bool last = piece == length;
+        const XML_Status status = XML_Parse(fParser, text, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
+        if (fFault) {
+            Report();
+        }
+        if (status != XML_STATUS_OK) {
+            ReportParseError();
+        }
+        text += piece;
+        length -= piece;
+    } while (length > 0);
+    return fLoaded;
+}
+
+// The callbacks: no exception may cross expat's frames, and after a fault
+// expat may still deliver a few events, which are dropped.
+
+void TCIMXmlLoader::OnStart(void* self, const char* name, const char** attributes)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fFault) {
+        return;
+    }
+    try {
+        loader.StartElement(name, attributes);
+    } catch (...) {
+        loader.Stop(std::current_exception());
+    }
+}
+
+void TCIMXmlLoader::OnEnd(void* self, const char*)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fFault) {
+        return;
+    }
+    try {
+        loader.EndElement();
+    } catch (...) {
+        loader.Stop(std::current_exception());
+    }
+}
+
+void TCIMXmlLoader::OnText(void* self, const char* text, int length)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fFault) {
+        return;
+    }
+    try {
+        loader.Text(text, length);
+    } catch (...) {
+        loader.Stop(std::current_exception());
+    }
+}
+
+void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParameterEntity)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fFault) {
+        return;
+    }
+    try {
+        loader.Fail(TKSVStatusCode::kParseError, std::string("entity ") + (isParameterEntity ? "%" : "&") + name +
+                                                     "; is not defined here (external entities are not read)");
+    } catch (...) {
+        loader.Stop(std::current_exception());
+    }
+}
+
+void TCIMXmlLoader::Stop(std::exception_ptr fault)
+{
+    fFault = fault;
+    fFaultLine = XML_GetCurrentLineNumber(fParser);
+    try {
+        fFaultContext = Context();
+    } catch (...) {
+        fFaultContext.clear();
+    }
+    XML_StopParser(fParser, XML_FALSE);
+}
+
+void TCIMXmlLoader::Report()
+{
+    const std::string where = Where(fFaultLine);
+    try {
+        std::rethrow_exception(fFault);
+    } catch (const TKSVException& fault) {
+        const std::string detail = fault.GetDetail().empty() ? fault.what() : fault.GetDetail();
+        const std::string text = where + detail + fFaultContext;
+        TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
+        throw TKSVException(fault.GetStatus(), text);
+    } catch (const std::exception& fault) {
+        TRootObject::GetCoreLogger()->Log(ILogger::kError, where + fault.what() + fFaultContext);
+        throw;
+    } catch (...) {
+        TRootObject::GetCoreLogger()->Log(ILogger::kError, where + "unknown exception" + fFaultContext);
+        throw;
+    }
+}
+
+void TCIMXmlLoader::ReportParseError()
+{
+    const std::string text = Where(XML_GetCurrentLineNumber(fParser)) + XML_ErrorString(XML_GetErrorCode(fParser));
+    TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
+    throw TKSVException(TKSVStatusCode(TKSVStatusCode::kParseError), text);
+}
+
+std::string TCIMXmlLoader::Where(unsigned long line) const
+{
+    return fFileName + ", line " + std::to_string(line) + ": ";
+}
+
+// Names the declarations open at a fault, outermost first.
+std::string TCIMXmlLoader::Context() const
+{
+    std::string context;
+    for (std::size_t i = 0; i < fStack.size(); ++i) {
+        const EElement element = fStack[i];
+        const std::string* name = nullptr;
+        if (element == V::kClass) {
+            name = &fClassName;
+        } else if (element == V::kInstance) {
+            name = &fInstanceClassName;
+        } else if (IsPropertyElement(element)) {
+            name = &fProperty.fName;
+        } else if (element == V::kMethod) {
+            name = &fMethodName;
+        } else if (IsParameterElement(element)) {
+            name = &fParameter.fName;
+        } else if (element == V::kQualifier || element == V::kQualifierDeclaration) {
+            name = &fQualifier.fName;
+        }
+        if (name != nullptr) {
+            context += std::string(context.empty() ? " (in " : ", ") + V::GetName(element) + " " + *name;
+        }
+    }
+    return context.empty() ? context : context + ")";
+}
+
+void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
+{
+    throw TKSVException(TKSVStatusCode(status), what);
+}
+
+// ---- Dispatch
+
+void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
+{
+    const EElement element = V::Find(name);
+    if (element == V::kUnknown) {
+        Fail(TKSVStatusCode::kParseError, std::string("unknown element ") + name);
+    }
+    const EElement parent = fStack.empty() ? V::kDocument : fStack.back();
+    if (!V::IsAllowedIn(element, parent)) {
+        Fail(TKSVStatusCode::kParseError, std::string(name) + " is not allowed in " + V::GetName(parent));
+    }
+    fStack.push_back(element);
+    switch (element) {
+    case V::kValue:
+    case V::kKeyValue:
+    case V::kHost:
+        fText.clear();
+        if (element == V::kKeyValue) {
+            StartKeyValue(attributes);
+        }
+        break;
+    case V::kValueArray:
+        fArrayTexts.clear();
+        break;
+    case V::kValueReference:
+        fHaveReference = false;
+        break;
+    case V::kValueNull:
+        // A null element cannot be kept in a value, and dropping it would shift the others.
+        Fail(TKSVStatusCode::kNotSupported, "null array elements (VALUE.NULL) are not supported");
+    case V::kQualifier:
+        StartQualifier(attributes);
+        break;
+    case V::kProperty:
+    case V::kPropertyArray:
+    case V::kPropertyReference:
+        StartProperty(element, attributes);
+        break;
+    case V::kParameter:
+    case V::kParameterReference:
+    case V::kParameterArray:
+    case V::kParameterRefArray:
+        StartParameter(element, attributes);
+        break;
+    case V::kMethod:
+        StartMethod(attributes);
+        break;
+    case V::kClass:
+        StartClass(attributes);
+        break;
+    case V::kInstance:
+        StartInstance(attributes);
+        break;
+    case V::kQualifierDeclaration:
+        StartQualifierDeclaration(attributes);
+        break;
+    case V::kScope:
+        StartScope(attributes);
+        break;
+    case V::kValueObject:
+    case V::kValueNamedObject:
+    case V::kValueObjectWithPath:
+    case V::kValueObjectWithLocalPath:
+        StartObject();
+        break;
+    case V::kInstanceName:
+        StartInstanceName(attributes);
+        break;
+    case V::kKeyBinding:
+        StartKeyBinding(attributes);
+        break;
+    case V::kClassName:
+        StartClassName(attributes);
+        break;
+    case V::kNamespace:
+        RequiredAttribute(attributes, "NAME");
+        break;
+    case V::kDocument:
+    case V::kCim:
+    case V::kDeclaration:
+    case V::kDeclGroup:
+    case V::kDeclGroupWithName:
+    case V::kDeclGroupWithPath:
+    case V::kNamespacePath:
+    case V::kLocalNamespacePath:
+    case V::kClassPath:
+    case V::kLocalClassPath:
+    case V::kInstancePath:
+    case V::kLocalInstancePath:
+    case V::kUnknown:
+        break;
+    }
+}
+
+void TCIMXmlLoader::EndElement()
+{
+    switch (fStack.back()) {
+    case V::kValue:
+        EndValue();
+        break;
+    case V::kValueArray:
+        EndValueArray();
+        break;
+    case V::kValueReference:
+        EndValueReference();
+        break;
+    case V::kQualifier:
+        EndQualifier();
+        break;
+    case V::kProperty:
+    case V::kPropertyArray:
+    case V::kPropertyReference:
+        EndProperty();
+        break;
+    case V::kParameter:
+    case V::kParameterReference:
+    case V::kParameterArray:
+    case V::kParameterRefArray:
+        fParameterDecl.reset();
+        break;
+    case V::kMethod:
+        fMethod.reset();
+        break;
+    case V::kClass:
+        EndClass();
+        break;
+    case V::kInstance:
+        EndInstance();
+        break;
+    case V::kQualifierDeclaration:
+        EndQualifierDeclaration();
+        break;
+    case V::kInstanceName:
+        EndInstanceName();
+        break;
+    case V::kKeyValue:
+        EndKeyValue();
+        break;
+    case V::kDocument:
+    case V::kCim:
+    case V::kDeclaration:
+    case V::kDeclGroup:
+    case V::kDeclGroupWithName:
+    case V::kDeclGroupWithPath:
+    case V::kScope:
+    case V::kValueNull:
+    case V::kValueObject:
+    case V::kValueNamedObject:
+    case V::kValueObjectWithPath:
+    case V::kValueObjectWithLocalPath:
+    case V::kNamespacePath:
+    case V::kLocalNamespacePath:
+    case V::kHost:
+    case V::kNamespace:
+    case V::kClassPath:
+    case V::kLocalClassPath:
+    case V::kClassName:
+    case V::kInstancePath:
+    case V::kLocalInstancePath:
+    case V::kKeyBinding:
+    case V::kUnknown:
+        break;
+    }
+    fStack.pop_back();
+}
+
+void TCIMXmlLoader::Text(const char* text, int length)
+{
+    // Text outside the root never arrives here; expat rejects it.
+    const EElement element = fStack.back();
+    if (V::HoldsText(element)) {
+        fText.append(text, static_cast<std::size_t>(length));
+    } else if (!IsBlank(text, length)) {
+        Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(element));
+    }
+}
+
+TCIMXmlLoader::EElement TCIMXmlLoader::Parent() const
+{
+    return fStack.size() >= 2 ? fStack[fStack.size() - 2] : V::kDocument;
+}
+
+TCIMXmlLoader::EElement TCIMXmlLoader::GrandParent() const
+{
+    return fStack.size() >= 3 ? fStack[fStack.size() - 3] : V::kDocument;
+}
+
+// Whether the property being read belongs to an instance (the stack holds it on top).
+bool TCIMXmlLoader::InInstance() const
+{
+    return Parent() == V::kInstance;
+}
+
+// ---- Objects
+
+void TCIMXmlLoader::StartObject()
+{
+    fHaveObjectPath = false;
+}
+
+void TCIMXmlLoader::StartClass(const char** attributes)
+{
+    fClassName = RequiredName(attributes, "NAME");
+    const char* superName = Attribute(attributes, "SUPERCLASS");
+    if (!fClassesInFile.insert(Lower(fClassName)).second) {
+        Fail(TKSVStatusCode::kAlreadyExists, "class " + fClassName + " is declared twice in this file");
+    }
+    boost::shared_ptr<ICIMClass> superClass;
+    if (superName != nullptr) {
+        if (!IsCIMName(superName)) {
+            Fail(TKSVStatusCode::kParseError, std::string("SUPERCLASS \"") + superName + "\" is not a CIM name");
+        }
+        if (SameName(superName, fClassName)) {
+            Fail(TKSVStatusCode::kInvalidSuperClass, "class " + fClassName + " names itself as its superclass");
+        }
+        superClass = fTarget->GetClass(superName, NoContext());
+        if (!superClass) {
+            Fail(TKSVStatusCode::kInvalidSuperClass,
+                 std::string("superclass ") + superName + " of " + fClassName + " is not in the namespace");
+        }
+    }
+    fClass = fTarget->AllocateClass(fClassName, superClass, NoContext());
+}
+
+// The class is complete: it joins the namespace whole, or updates the class
+// already there so that loading a file again changes nothing.
+void TCIMXmlLoader::EndClass()
+{
+    boost::shared_ptr<ICIMClass> existing = fTarget->GetClass(fClassName, NoContext());
+    if (existing) {
+        existing->ModifyClass(fClass, NoContext());
+        fLoaded.push_back(existing);
+    } else {
+        fClass->AddToNamespace(NoContext());
+        fLoaded.push_back(fClass);
+    }
+    fClass.reset();
+}
+
+void TCIMXmlLoader::StartInstance(const char** attributes)
+{
+    fInstanceClassName = RequiredName(attributes, "CLASSNAME");
+    fInstanceClass = fTarget->GetClass(fInstanceClassName, NoContext());
+    if (!fInstanceClass) {
+        Fail(TKSVStatusCode::kNotFound, "class " + fInstanceClassName + " of the instance is not in the namespace");
+    }
+    if (fHaveObjectPath && !SameName(fObjectPath.GetClassName(), fInstanceClassName)) {
+        Fail(TKSVStatusCode::kInvalidParameter,
+             "the instance path names class " + fObjectPath.GetClassName() + ", not " + fInstanceClassName);
+    }
+    fInstance = fInstanceClass->AllocateInstance(NoContext());
+}
+
+void TCIMXmlLoader::EndInstance()
+{
+    if (fHaveObjectPath) {
+        fInstance->SetPath(fObjectPath);
+        fHaveObjectPath = false;
+    }
+    fInstanceClass->AddInstance(fInstance);
+    fLoaded.push_back(fInstance);
+    fInstance.reset();
+    fInstanceClass.reset();
+}
+
+// ---- Qualifier declarations
+
+void TCIMXmlLoader::StartQualifierDeclaration(const char** attributes)
+{
+    fQualifier = TQualifierState();
+    fQualifier.fName = RequiredName(attributes, "NAME");
+    // No SCOPE element leaves the qualifier unrestricted.
+    fQualifier.fScope = ICIMQualifierDecl::kScopeAny;
+    bool typeGiven = false;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        const char* name = a[0];
+        const char* text = a[1];
+        if (std::strcmp(name, "TYPE") == 0) {
+            fQualifier.fType = TypeAttribute(text);
+            typeGiven = true;
+        } else if (std::strcmp(name, "ISARRAY") == 0) {
+            fQualifier.fArrayGiven = true;
+            fQualifier.fArray = BooleanAttribute(name, text);
+        } else if (std::strcmp(name, "ARRAYSIZE") == 0) {
+            ArraySizeAttribute(text);
+        } else {
+            ReadFlavor(name, text, fQualifier.fFlavor);
+        }
+    }
+    if (!typeGiven) {
+        Fail(TKSVStatusCode::kParseError, "QUALIFIER.DECLARATION has no TYPE attribute");
+    }
+    if (!fQualifierDeclsInFile.insert(Lower(fQualifier.fName)).second) {
+        Fail(TKSVStatusCode::kAlreadyExists, "qualifier " + fQualifier.fName + " is declared twice in this file");
+    }
+}
+
+void TCIMXmlLoader::StartScope(const char** attributes)
+{
+    struct TScopeName {
+        const char* fName;
+        ICIMQualifierDecl::EScope fScope;
+    };
+    static const TScopeName kScopes[] = {
+        {"CLASS", ICIMQualifierDecl::kScopeClass},         {"ASSOCIATION", ICIMQualifierDecl::kScopeAssociation},
+        {"REFERENCE", ICIMQualifierDecl::kScopeReference}, {"PROPERTY", ICIMQualifierDecl::kScopeProperty},
+        {"METHOD", ICIMQualifierDecl::kScopeMethod},       {"PARAMETER", ICIMQualifierDecl::kScopeParameter},
+        {"INDICATION", ICIMQualifierDecl::kScopeIndication},
+    };
+    int scope = ICIMQualifierDecl::kScopeNone;
+    for (const TScopeName& entry : kScopes) {
+        const char* text = Attribute(attributes, entry.fName);
+        if (text != nullptr && BooleanAttribute(entry.fName, text)) {
+            scope |= entry.fScope;
+        }
+    }
+    fQualifier.fScope = static_cast<ICIMQualifierDecl::EScope>(scope);
+}
+
+void TCIMXmlLoader::EndQualifierDeclaration()
+{
+    const TValueSlot& slot = fQualifier.fValue;
+    const bool isArray = fQualifier.fArrayGiven ? fQualifier.fArray : slot.fPresent && slot.fValue.IsArray();
+    if (slot.fPresent && slot.fValue.IsArray() != isArray) {
+        Fail(TKSVStatusCode::kTypeMismatch, std::string("the default value of qualifier ") + fQualifier.fName +
+                                                (isArray ? " is not an array" : " is an array, but ISARRAY is false"));
+    }
+    const TCIMValue value = slot.fPresent ? slot.fValue : TCIMValue::Null(fQualifier.fType, isArray);
+    boost::shared_ptr<ICIMQualifierDecl> decl =
+        fTarget->AllocateQualifierDecl(fQualifier.fName, value, fQualifier.fScope, fQualifier.fFlavor, NoContext());
+    fLoaded.push_back(decl);
+    // Qualifiers met from here on see the new declaration.
+    fDeclCache.clear();
+}
+
+// ---- Qualifiers
+
+void TCIMXmlLoader::StartQualifier(const char** attributes)
+{
+    fQualifier.fValue.fPresent = false;
+    fQualifier.fFlavor = ICIMQualifierDecl::kFlavorDefault;
+    fQualifier.fPropagated = false;
+    fQualifier.fArrayGiven = false;
+    const char* name = nullptr;
+    const char* type = nullptr;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        if (std::strcmp(a[0], "NAME") == 0) {
+            name = a[1];
+        } else if (std::strcmp(a[0], "TYPE") == 0) {
+            type = a[1];
+        } else if (std::strcmp(a[0], "PROPAGATED") == 0) {
+            fQualifier.fPropagated = BooleanAttribute(a[0], a[1]);
+        } else {
+            ReadFlavor(a[0], a[1], fQualifier.fFlavor);
+        }
+    }
+    fQualifier.fName = name != nullptr ? name : "";
+    if (name == nullptr || type == nullptr) {
+        Fail(TKSVStatusCode::kParseError, std::string("QUALIFIER has no ") + (name == nullptr ? "NAME" : "TYPE") +
+                                              " attribute");
+    }
+    if (!IsCIMName(name)) {
+        Fail(TKSVStatusCode::kParseError, std::string("NAME \"") + name + "\" is not a CIM name");
+    }
+    fQualifier.fType = TypeAttribute(type);
+}
+
+void TCIMXmlLoader::EndQualifier()
+{
+    // Instances carry no qualifiers of their own.
+    const EElement owner = Parent();
+    if (owner == V::kInstance || (IsPropertyElement(owner) && GrandParent() == V::kInstance)) {
+        return;
+    }
+    const TValueSlot& slot = fQualifier.fValue;
+    const TDeclPtr decl = QualifierDecl(slot.fPresent && slot.fValue.IsArray());
+    const TCIMValue& declared = decl->GetDefaultValue();
+    if (slot.fPresent && slot.fValue.IsArray() != declared.IsArray()) {
+        Fail(TKSVStatusCode::kTypeMismatch, "qualifier " + fQualifier.fName + " is declared " +
+                                                (declared.IsArray() ? "as an array" : "as a scalar"));
+    }
+    const TCIMValue value = slot.fPresent ? slot.fValue : TCIMValue::Null(fQualifier.fType, declared.IsArray());
+    ICIMNamedElement& element = QualifierOwner();
+    boost::shared_ptr<ICIMQualifier> qualifier = element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
+    if (fQualifier.fPropagated) {
+        qualifier->SetPropagated(true);
+    }
+    element.AddQualifier(qualifier, NoContext());
+}
+
+ICIMNamedElement& TCIMXmlLoader::QualifierOwner()
+{
+    const EElement owner = Parent();
+    if (owner == V::kClass) {
+        return *fClass;
+    }
+    if (owner == V::kMethod) {
+        return *fMethod;
+    }
+    if (IsParameterElement(owner)) {
+        return *fParameterDecl;
+    }
+    return *fPropertyDecl;
+}
+
+// The namespace's declaration of the qualifier, or, as the DMTF ships its
+// declarations apart from the classes, one made from the qualifier's own type.
+TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
+{
+    TDeclCacheEntry& entry = fDeclCache[fQualifier.fName];
+    if (!entry.fLookedUp) {
+        entry.fDeclared = fTarget->GetQualifierDecl(fQualifier.fName, NoContext());
+        entry.fLookedUp = true;
+    }
+    if (entry.fDeclared) {
+        if (entry.fDeclared->GetDefaultValue().GetType() != fQualifier.fType) {
+            Fail(TKSVStatusCode::kTypeMismatch, "qualifier " + fQualifier.fName + " is declared as " +
+                                                    entry.fDeclared->GetDefaultValue().GetType().GetName() +
+                                                    ", not " + T(fQualifier.fType).GetName());
+        }
+        return entry.fDeclared;
+    }
+    for (const TDeclPtr& transient : entry.fTransient) {
+        const TCIMValue& declared = transient->GetDefaultValue();
+        if (declared.GetType() == fQualifier.fType && declared.IsArray() == isArray) {
+            return transient;
+        }
+    }
+    const TDeclPtr transient(new TMemoryQualifierDecl(fQualifier.fName, TCIMValue::Null(fQualifier.fType, isArray),
+                                                      ICIMQualifierDecl::kScopeAny, fQualifier.fFlavor));
+    entry.fTransient.push_back(transient);
+    return transient;
+}
+
+// ---- Properties, methods, parameters
+
+void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
+{
+    fProperty.fValue.fPresent = false;
+    fProperty.fArray = element == V::kPropertyArray;
+    fProperty.fType = element == V::kPropertyReference ? T::kReference : T::kNull;
+    const char* name = nullptr;
+    const char* classOrigin = nullptr;
+    const char* referenceClass = nullptr;
+    const char* arraySize = nullptr;
+    bool propagated = false;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        if (std::strcmp(a[0], "NAME") == 0) {
+            name = a[1];
+        } else if (std::strcmp(a[0], "TYPE") == 0 && element != V::kPropertyReference) {
+            fProperty.fType = TypeAttribute(a[1]);
+        } else if (std::strcmp(a[0], "CLASSORIGIN") == 0) {
+            classOrigin = a[1];
+        } else if (std::strcmp(a[0], "PROPAGATED") == 0) {
+            propagated = BooleanAttribute(a[0], a[1]);
+        } else if (std::strcmp(a[0], "REFERENCECLASS") == 0 && element == V::kPropertyReference) {
+            referenceClass = a[1];
+        } else if (std::strcmp(a[0], "ARRAYSIZE") == 0 && element == V::kPropertyArray) {
+            arraySize = a[1];
+        }
+    }
+    fProperty.fName = name != nullptr ? name : "";
+    if (name == nullptr) {
+        Fail(TKSVStatusCode::kParseError, std::string(V::GetName(element)) + " has no NAME attribute");
+    }
+    if (!IsCIMName(name)) {
+        Fail(TKSVStatusCode::kParseError, std::string("NAME \"") + name + "\" is not a CIM name");
+    }
+    if (fProperty.fType == T::kNull) {
+        Fail(TKSVStatusCode::kParseError, std::string(V::GetName(element)) + " has no TYPE attribute");
+    }
+    const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
+    if (InInstance()) {
+        return;
+    }
+    fPropertyDecl = fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray),
+                                                 NoContext());
+    if (referenceClass != nullptr) {
+        fPropertyDecl->SetReferenceClass(referenceClass);
+    }
+    if (classOrigin != nullptr) {
+        fPropertyDecl->SetClassOrigin(classOrigin);
+    }
+    if (propagated) {
+        fPropertyDecl->SetPropagated(true);
+    }
+    if (size != 0) {
+        fPropertyDecl->SetArraySize(size);
+    }
+}
+
+void TCIMXmlLoader::EndProperty()
+{
+    const TValueSlot& slot = fProperty.fValue;
+    if (InInstance()) {
+        fInstance->SetPropertyValue(fProperty.fName, slot.fPresent ? slot.fValue
+                                                                   : TCIMValue::Null(fProperty.fType, fProperty.fArray));
+        return;
+    }
+    if (slot.fPresent) {
+        fPropertyDecl->SetDefaultValue(slot.fValue);
+    }
+    fPropertyDecl.reset();
+}
+
+void TCIMXmlLoader::StartMethod(const char** attributes)
+{
+    fMethodName = RequiredName(attributes, "NAME");
+    const char* type = Attribute(attributes, "TYPE");
+    const char* classOrigin = Attribute(attributes, "CLASSORIGIN");
+    const char* propagated = Attribute(attributes, "PROPAGATED");
+    const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
+    fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
+    if (classOrigin != nullptr) {
+        fMethod->SetClassOrigin(classOrigin);
+    }
+    if (isPropagated) {
+        fMethod->SetPropagated(true);
+    }
+}
+
+void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
+{
+    const bool isReference = element == V::kParameterReference || element == V::kParameterRefArray;
+    fParameter.fArray = element == V::kParameterArray || element == V::kParameterRefArray;
+    fParameter.fName = RequiredName(attributes, "NAME");
+    fParameter.fType = isReference ? T::kReference : TypeAttribute(RequiredAttribute(attributes, "TYPE"));
+    const char* referenceClass = isReference ? Attribute(attributes, "REFERENCECLASS") : nullptr;
+    const char* arraySize = fParameter.fArray ? Attribute(attributes, "ARRAYSIZE") : nullptr;
+    const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
+    fParameterDecl = fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray),
+                                                NoContext());
+    if (referenceClass != nullptr) {
+        fParameterDecl->SetReferenceClass(referenceClass);
+    }
+    if (size != 0) {
+        fParameterDecl->SetArraySize(size);
+    }
+}
+
+// ---- Values
+
+TCIMXmlLoader::TValueSlot& TCIMXmlLoader::ValueSlotOf(EElement owner)
+{
+    return owner == V::kQualifier || owner == V::kQualifierDeclaration ? fQualifier.fValue : fProperty.fValue;
+}
+
+TCIMValue::ECIMType TCIMXmlLoader::ValueTypeOf(EElement owner) const
+{
+    return owner == V::kQualifier || owner == V::kQualifierDeclaration ? fQualifier.fType : fProperty.fType;
+}
+
+void TCIMXmlLoader::SetValue(TValueSlot& slot, const TCIMValue& value)
+{
+    if (slot.fPresent) {
+        Fail(TKSVStatusCode::kParseError, std::string(V::GetName(Parent())) + " holds more than one value");
+    }
+    slot.fValue = value;
+    slot.fPresent = true;
+}
+
+void TCIMXmlLoader::EndValue()
+{
+    const EElement owner = Parent();
+    if (owner == V::kValueArray) {
+        fArrayTexts.push_back(fText);
+        return;
+    }
+    SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), fText));
+}
+
+void TCIMXmlLoader::EndValueArray()
+{
+    const EElement owner = Parent();
+    SetValue(ValueSlotOf(owner), TCIMValue::FromTextArray(ValueTypeOf(owner), fArrayTexts));
+}
+
+void TCIMXmlLoader::EndValueReference()
+{
+    if (!fHaveReference) {
+        Fail(TKSVStatusCode::kParseError, "VALUE.REFERENCE holds no path");
+    }
+    fHaveReference = false;
+    const TCIMValue value = TCIMValue::FromText(T::kReference, fReference.ToString());
+    if (Parent() == V::kPropertyReference) {
+        SetValue(fProperty.fValue, value);
+    } else {
+        AddKey(value);
+    }
+}
+
+// ---- Object paths
+
+void TCIMXmlLoader::StartInstanceName(const char** attributes)
+{
+    fPaths.push_back(TPathState());
+    fPaths.back().fPath.SetClassName(RequiredName(attributes, "CLASSNAME"));
+}
+
+void TCIMXmlLoader::EndInstanceName()
+{
+    TCIMReference path = fPaths.back().fPath;
+    fPaths.pop_back();
+    const EElement parent = Parent();
+    const bool namesObject =
+        parent == V::kValueNamedObject ||
+        ((parent == V::kInstancePath || parent == V::kLocalInstancePath) && GrandParent() != V::kValueReference);
+    if (namesObject) {
+        fObjectPath = path;
+        fHaveObjectPath = true;
+    } else {
+        fReference = path;
+        fHaveReference = true;
+    }
+}
+
+void TCIMXmlLoader::StartKeyBinding(const char** attributes)
+{
+    fPaths.back().fKeyName = RequiredName(attributes, "NAME");
+}
+
+void TCIMXmlLoader::StartKeyValue(const char** attributes)
+{
+    const char* type = Attribute(attributes, "TYPE");
+    const char* valueType = Attribute(attributes, "VALUETYPE");
+    fKeyNumeric = false;
+    if (type != nullptr) {
+        fKeyType = TypeAttribute(type);
+    } else if (valueType == nullptr || std::strcmp(valueType, "string") == 0) {
+        fKeyType = T::kString;
+    } else if (std::strcmp(valueType, "boolean") == 0) {
+        fKeyType = T::kBoolean;
+    } else if (std::strcmp(valueType, "numeric") == 0) {
+        fKeyType = T::kSint64;
+        fKeyNumeric = true;
+    } else {
+        Fail(TKSVStatusCode::kParseError, std::string("VALUETYPE \"") + valueType + "\" is not string, boolean or numeric");
+    }
+}
+
+void TCIMXmlLoader::EndKeyValue()
+{
+    if (!fKeyNumeric) {
+        AddKey(TCIMValue::FromText(fKeyType, fText));
+        return;
+    }
+    // An untyped number: the narrowest reading that fits.
+    const T::ECIMType kinds[] = {T::kSint64, T::kUint64};
+    for (T::ECIMType kind : kinds) {
+        try {
+            AddKey(TCIMValue::FromText(kind, fText));
+            return;
+        } catch (const TKSVException&) {
+        }
+    }
+    AddKey(TCIMValue::FromText(T::kReal64, fText));
+}
+
+// A key of the path being built; a bare KEYVALUE or VALUE.REFERENCE in
+// INSTANCENAME belongs to the class's only key.
+void TCIMXmlLoader::AddKey(const TCIMValue& value)
+{
+    TPathState& state = fPaths.back();
+    if (Parent() == V::kKeyBinding) {
+        state.fPath.AddKeyBinding(state.fKeyName, value);
+        return;
+    }
+    const std::string& className = state.fPath.GetClassName();
+    const boost::shared_ptr<ICIMClass> cls = fTarget->GetClass(className, NoContext());
+    std::vector<std::string> keys;
+    if (cls) {
+        cls->EnumerateKeyNames(
+            [&keys](const std::string* key) {
+                keys.push_back(*key);
+                return true;
+            },
+            NoContext());
+    }
+    if (keys.size() != 1) {
+        Fail(TKSVStatusCode::kInvalidParameter,
+             "a key without a name needs a class with exactly one key, which " + className + " is not");
+    }
+    state.fPath.AddKeyBinding(keys.front(), value);
+}
+
+void TCIMXmlLoader::StartClassName(const char** attributes)
+{
+    const char* name = RequiredName(attributes, "NAME");
+    const EElement parent = Parent();
+    if (parent == V::kValueReference || GrandParent() == V::kValueReference) {
+        fReference = TCIMReference(name);
+        fHaveReference = true;
+    }
+}
+
+// ---- Attributes
+
+const char* TCIMXmlLoader::Attribute(const char** attributes, const char* name) const
+{
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        if (std::strcmp(a[0], name) == 0) {
+            return a[1];
+        }
+    }
+    return nullptr;
+}
+
+const char* TCIMXmlLoader::RequiredAttribute(const char** attributes, const char* name) const
+{
+    const char* text = Attribute(attributes, name);
+    if (text == nullptr) {
+        Fail(TKSVStatusCode::kParseError, std::string(V::GetName(fStack.back())) + " has no " + name + " attribute");
+    }
+    return text;
+}
+
+const char* TCIMXmlLoader::RequiredName(const char** attributes, const char* attribute) const
+{
+    const char* name = RequiredAttribute(attributes, attribute);
+    if (!IsCIMName(name)) {
+        Fail(TKSVStatusCode::kParseError, std::string(attribute) + " \"" + name + "\" is not a CIM name");
+    }
+    return name;
+}
+
+bool TCIMXmlLoader::BooleanAttribute(const char* name, const char* text) const
+{
+    if (std::strcmp(text, "true") == 0) {
+        return true;
+    }
+    if (std::strcmp(text, "false") != 0) {
+        Fail(TKSVStatusCode::kParseError, std::string(name) + "=\"" + text + "\" is neither true nor false");
+    }
+    return false;
+}
+
+TCIMValue::ECIMType TCIMXmlLoader::TypeAttribute(const char* text) const
+{
+    TCIMValue::ECIMType type = T::kNull;
+    if (!T::FromName(text, type) || type == T::kReference) {
+        Fail(TKSVStatusCode::kParseError, std::string("TYPE \"") + text + "\" is not a CIM type");
+    }
+    return type;
+}
+
+unsigned int TCIMXmlLoader::ArraySizeAttribute(const char* text) const
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long size = std::strtoul(text, &end, 10);
+    if (!std::isdigit(static_cast<unsigned char>(*text)) || *end != '\0' || errno == ERANGE || size > UINT_MAX) {
+        Fail(TKSVStatusCode::kParseError, std::string("ARRAYSIZE \"") + text + "\" is not an array size");
+    }
+    return static_cast<unsigned int>(size);
+}
+
+void TCIMXmlLoader::ReadFlavor(const char* name, const char* text, ICIMQualifierDecl::EFlavor& flavor) const
+{
+    struct TFlavorName {
+        const char* fName;
+        ICIMQualifierDecl::EFlavor fFlavor;
+    };
+    static const TFlavorName kFlavors[] = {
+        {"OVERRIDABLE", ICIMQualifierDecl::kFlavorOverridable},
+        {"TOSUBCLASS", ICIMQualifierDecl::kFlavorToSubclass},
+        {"TOINSTANCE", ICIMQualifierDecl::kFlavorToInstance},
+        {"TRANSLATABLE", ICIMQualifierDecl::kFlavorTranslatable},
+    };
+    for (const TFlavorName& entry : kFlavors) {
+        if (std::strcmp(name, entry.fName) == 0) {
+            const int bits = BooleanAttribute(name, text) ? (flavor | entry.fFlavor) : (flavor & ~entry.fFlavor);
+            flavor = static_cast<ICIMQualifierDecl::EFlavor>(bits);
+            return;
+        }
+    }
+}
+
+} // namespace NQOVKSV20

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "host/ICIMQualifierDecl.h"
+#include "host/TCIMReference.h"
+#include "host/TCIMValue.h"
+#include "host/TNamespacePopulator.h"
+#include "host/loader/TCIMXmlVocabulary.h"
+
+struct XML_ParserStruct;
+
+namespace NQOVKSV20 {
+
+class ICIMClass;
+class ICIMInstance;
+class ICIMMethodDecl;
+class ICIMNamedElement;
+class ICIMNamespace;
+class ICIMPropertyDecl;
+
+// One pass of expat over one CIM-XML document. Each declaration goes into the
+// namespace as soon as its end tag is read; the first fault stops the parse,
+// is logged with the file and line, and is thrown from Load.
+class TCIMXmlLoader {
+public:
+    TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName);
+    ~TCIMXmlLoader();
+    TCIMXmlLoader(const TCIMXmlLoader&) = delete;
+    TCIMXmlLoader& operator=(const TCIMXmlLoader&) = delete;
+
+    // Once per loader.
+    TNamespacePopulator::TElementList Load(const char* text, std::size_t length);
+
+private:
+    typedef TCIMXmlVocabulary::EElement EElement;
+    typedef boost::shared_ptr<const ICIMQualifierDecl> TDeclPtr;
+
+    // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
+    struct TValueSlot {
+        bool fPresent = false;
+        TCIMValue fValue;
+    };
+    // A QUALIFIER or QUALIFIER.DECLARATION being read.
+    struct TQualifierState {
+        std::string fName;
+        TCIMValue::ECIMType fType = TCIMValue::TCIMType::kNull;
+        ICIMQualifierDecl::EFlavor fFlavor = ICIMQualifierDecl::kFlavorDefault;
+        bool fPropagated = false;
+        bool fArrayGiven = false;
+        bool fArray = false;
+        ICIMQualifierDecl::EScope fScope = ICIMQualifierDecl::kScopeNone;
+        TValueSlot fValue;
+    };
+    // A property of a class or an instance, or a parameter.
+    struct TFeatureState {
+        std::string fName;
+        TCIMValue::ECIMType fType = TCIMValue::TCIMType::kNull;
+        bool fArray = false;
+        TValueSlot fValue;
+    };
+    // An object path under construction: INSTANCENAME nests through VALUE.REFERENCE.
+    struct TPathState {
+        TCIMReference fPath;
+        std::string fKeyName;
+    };
+    // The transient declarations made for one qualifier name, by type and array-ness.
+    struct TDeclCacheEntry {
+        bool fLookedUp = false;
+        TDeclPtr fDeclared;
+        std::vector<TDeclPtr> fTransient;
+    };
+
+    static void OnStart(void* self, const char* name, const char** attributes);
+    static void OnEnd(void* self, const char* name);
+    static void OnText(void* self, const char* text, int length);
+    static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
+    void Stop(std::exception_ptr fault);
+    void Report();
+    [[noreturn]] void ReportParseError();
+    std::string Where(unsigned long line) const;
+    std::string Context() const;
+
+    void StartElement(const char* name, const char** attributes);
+    void EndElement();
+    void Text(const char* text, int length);
+
+    void StartObject();
+    void StartClass(const char** attributes);
+    void EndClass();
+    void StartInstance(const char** attributes);
+    void EndInstance();
+    void StartQualifierDeclaration(const char** attributes);
+    void StartScope(const char** attributes);
+    void EndQualifierDeclaration();
+    void StartQualifier(const char** attributes);
+    void EndQualifier();
+    void StartProperty(EElement element, const char** attributes);
+    void EndProperty();
+    void StartMethod(const char** attributes);
+    void StartParameter(EElement element, const char** attributes);
+    void EndValue();
+    void EndValueArray();
+    void EndValueReference();
+    void StartInstanceName(const char** attributes);
+    void EndInstanceName();
+    void StartKeyBinding(const char** attributes);
+    void StartKeyValue(const char** attributes);
+    void EndKeyValue();
+    void StartClassName(const char** attributes);
+
+    EElement Parent() const;
+    EElement GrandParent() const;
+    bool InInstance() const;
+    TValueSlot& ValueSlotOf(EElement owner);
+    TCIMValue::ECIMType ValueTypeOf(EElement owner) const;
+    void SetValue(TValueSlot& slot, const TCIMValue& value);
+    void AddKey(const TCIMValue& value);
+    ICIMNamedElement& QualifierOwner();
+    TDeclPtr QualifierDecl(bool isArray);
+
+    const char* Attribute(const char** attributes, const char* name) const;
+    const char* RequiredAttribute(const char** attributes, const char* name) const;
+    const char* RequiredName(const char** attributes, const char* attribute) const;
+    bool BooleanAttribute(const char* name, const char* text) const;
+    TCIMValue::ECIMType TypeAttribute(const char* text) const;
+    unsigned int ArraySizeAttribute(const char* text) const;
+    void ReadFlavor(const char* name, const char* text, ICIMQualifierDecl::EFlavor& flavor) const;
+    [[noreturn]] void Fail(unsigned int status, const std::string& what) const;
+
+    boost::shared_ptr<ICIMNamespace> fTarget;
+    std::string fFileName;
+    XML_ParserStruct* fParser;
+    std::exception_ptr fFault;
+    unsigned long fFaultLine;
+    std::string fFaultContext;
+    TNamespacePopulator::TElementList fLoaded;
+
+    std::vector<EElement> fStack;
+    std::string fText;
+    std::vector<std::string> fArrayTexts;
+
+    std::string fClassName;
+    boost::shared_ptr<ICIMClass> fClass;
+    std::unordered_set<std::string> fClassesInFile;
+    std::string fInstanceClassName;
+    boost::shared_ptr<ICIMClass> fInstanceClass;
+    boost::shared_ptr<ICIMInstance> fInstance;
+    bool fHaveObjectPath;
+    TCIMReference fObjectPath;
+
+    TFeatureState fProperty;
+    boost::shared_ptr<ICIMPropertyDecl> fPropertyDecl;
+    std::string fMethodName;
+    boost::shared_ptr<ICIMMethodDecl> fMethod;
+    TFeatureState fParameter;
+    boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
+
+    TQualifierState fQualifier;
+    std::unordered_map<std::string, TDeclCacheEntry> fDeclCache;
+    std::unordered_set<std::string> fQualifierDeclsInFile;
+
+    std::vector<TPathState> fPaths;
+    bool fHaveReference;
+    TCIMReference fReference;
+    TCIMValue::ECIMType fKeyType;
+    bool fKeyNumeric;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,118 @@
+#include "host/TNamespacePopulator.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/ILogger.h"
+#include "host/TKSVException.h"
+#include "host/TRootObject.h"
+#include "host/loader/TCIMXmlLoader.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+TNamespacePopulator::TPopulateFunction& Hook()
+{
+    static TNamespacePopulator::TPopulateFunction hook;
+    return hook;
+}
+
+[[noreturn]] void FailToRead(const std::string& path, const char* action, int error)
+{
+    const std::string text = path + ": cannot " + action + ": " + std::strerror(error);
+    TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
+    throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), text);
+}
+
+// Closes the descriptor on every way out.
+class TFileCloser {
+public:
+    explicit TFileCloser(int descriptor) : fDescriptor(descriptor) {}
+    ~TFileCloser() { ::close(fDescriptor); }
+    TFileCloser(const TFileCloser&) = delete;
+    TFileCloser& operator=(const TFileCloser&) = delete;
+
+private:
+    int fDescriptor;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        FailToRead(path, "open", errno);
+    }
+    TFileCloser closer(descriptor);
+    struct stat status;
+    // The size is a hint only: the file may change while it is read.
+    const std::size_t hint = ::fstat(descriptor, &status) == 0 && status.st_size > 0
+                                 ? static_cast<std::size_t>(status.st_size)
+                                 : 0;
+    std::string text(hint + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            text.resize(text.size() * 2 + 4096);
+        }
+        const ssize_t count = ::read(descriptor, &text[used], text.size() - used);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            FailToRead(path, "read", errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(count);
+    }
+    text.resize(used);
+    return text;
+}
+
+} // namespace
+
+TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost::shared_ptr<ICIMNamespace> target,
+                                                                           std::string path)
+{
+    TPopulateFunction hook;
+    {
+        std::lock_guard<std::mutex> lock(HookMutex());
+        hook = Hook();
+    }
+    if (hook) {
+        return hook(target, path);
+    }
+    const std::string text = ReadFile(path);
+    return PopulateFromXMLText(target, text, path);
+}
+
+TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost::shared_ptr<ICIMNamespace> target,
+                                                                           const std::string& text,
+                                                                           const std::string& fileName)
+{
+    TCIMXmlLoader loader(target, fileName);
+    return loader.Load(text.data(), text.size());
+}
+
+TNamespacePopulator::TPopulateFunction TNamespacePopulator::SetPopulateFunction(TPopulateFunction function)
+{
+    std::lock_guard<std::mutex> lock(HookMutex());
+    TPopulateFunction old = Hook();
+    Hook() = function;
+    return old;
+}
+
+} // namespace NQOVKSV20
