@@ -52,6 +52,8 @@ public:
     void ClearInstances() override;
     // Changes nothing; returns this object.
     virtual ICIMNamespace& operator=(ICIMNamespace& other);
+    // Likewise, so that assigning one union namespace to another copies nothing.
+    TUnionNamespace& operator=(const TUnionNamespace& other);
 
     // Populates the repository from the schema list; called once by the provider.
     void Initialize();
