@@ -17,6 +17,25 @@ namespace {
                         std::string("TUnionClass::") + operation + ": a union class can not be changed");
 }
 
+// The class enumerations of a union class: every underlying class in turn,
+// through one proxy that lets each name through once as the union namespace
+// answers it, until the caller's callback answers false.
+template <class TEnumerateOne>
+void EnumerateThroughProxy(const boost::weak_ptr<TUnionNamespace>& unionNamespace,
+                           const std::vector<boost::shared_ptr<ICIMClass>>& classes,
+                           const ICIMClass::TClassCallback& callback, TEnumerateOne enumerateOne)
+{
+    bool result = true;
+    TUnionEnumerateClassesCallbackProxy::TReportedNames reportedNames;
+    // The proxy holds the namespace weakly and checks it at each report, so an
+    // expired namespace fails at the first report, not here.
+    const ICIMClass::TClassCallback proxy(
+        TUnionEnumerateClassesCallbackProxy(unionNamespace, &callback, &result, &reportedNames));
+    for (auto it = classes.begin(); result && it != classes.end(); ++it) {
+        enumerateOne(**it, proxy);
+    }
+}
+
 } // namespace
 
 TUnionClass::TUnionClass(boost::shared_ptr<TUnionNamespace> unionNamespace, boost::shared_ptr<ICIMClass> firstClass)
@@ -97,7 +116,7 @@ boost::shared_ptr<ICIMClass> TUnionClass::GetSuperClass(TContextMap context) con
     if (!superClass) {
         return boost::shared_ptr<ICIMClass>();
     }
-    const std::string& name = superClass->GetName(TContextMap());
+    const std::string name = superClass->GetName(TContextMap());
     // An expired union namespace fails the pointer check here.
     const boost::shared_ptr<ICIMNamespace> unionNamespace = fUnionNamespace.lock();
     return unionNamespace->GetClass(name, TContextMap());
@@ -105,14 +124,10 @@ boost::shared_ptr<ICIMClass> TUnionClass::GetSuperClass(TContextMap context) con
 
 void TUnionClass::EnumerateSubClasses(const TClassCallback& callback, bool deep, TContextMap context)
 {
-    bool result = true;
-    TUnionEnumerateClassesCallbackProxy::TReportedNames reportedNames;
-    // The proxy holds the namespace weakly and checks it at each report.
-    const TClassCallback proxy(
-        TUnionEnumerateClassesCallbackProxy(fUnionNamespace, &callback, &result, &reportedNames));
-    for (auto it = fUnderlyingClasses.begin(); result && it != fUnderlyingClasses.end(); ++it) {
-        (*it)->EnumerateSubClasses(proxy, deep, context);
-    }
+    EnumerateThroughProxy(fUnionNamespace, fUnderlyingClasses, callback,
+                          [deep, &context](ICIMClass& cls, const TClassCallback& proxy) {
+                              cls.EnumerateSubClasses(proxy, deep, context);
+                          });
 }
 
 bool TUnionClass::IsSubclassOf(boost::shared_ptr<const ICIMClass> other, TContextMap context) const
@@ -124,25 +139,19 @@ void TUnionClass::EnumerateAssociatedClasses(const TClassCallback& callback, con
                                              const std::string& resultClass, const std::string& role,
                                              const std::string& resultRole, TContextMap context)
 {
-    bool result = true;
-    TUnionEnumerateClassesCallbackProxy::TReportedNames reportedNames;
-    const TClassCallback proxy(
-        TUnionEnumerateClassesCallbackProxy(fUnionNamespace, &callback, &result, &reportedNames));
-    for (auto it = fUnderlyingClasses.begin(); result && it != fUnderlyingClasses.end(); ++it) {
-        (*it)->EnumerateAssociatedClasses(proxy, assocClass, resultClass, role, resultRole, context);
-    }
+    EnumerateThroughProxy(fUnionNamespace, fUnderlyingClasses, callback,
+                          [&](ICIMClass& cls, const TClassCallback& proxy) {
+                              cls.EnumerateAssociatedClasses(proxy, assocClass, resultClass, role, resultRole, context);
+                          });
 }
 
 void TUnionClass::EnumerateAssociationClasses(const TClassCallback& callback, const std::string& resultClass,
                                               const std::string& role, TContextMap context)
 {
-    bool result = true;
-    TUnionEnumerateClassesCallbackProxy::TReportedNames reportedNames;
-    const TClassCallback proxy(
-        TUnionEnumerateClassesCallbackProxy(fUnionNamespace, &callback, &result, &reportedNames));
-    for (auto it = fUnderlyingClasses.begin(); result && it != fUnderlyingClasses.end(); ++it) {
-        (*it)->EnumerateAssociationClasses(proxy, resultClass, role, context);
-    }
+    EnumerateThroughProxy(fUnionNamespace, fUnderlyingClasses, callback,
+                          [&](ICIMClass& cls, const TClassCallback& proxy) {
+                              cls.EnumerateAssociationClasses(proxy, resultClass, role, context);
+                          });
 }
 
 void TUnionClass::EnumerateKeyNames(const boost::function<bool(const std::string*)>& callback,

@@ -144,6 +144,16 @@ TEST(TUnionClassEnumerateInstances, AnExceptionEndsTheWalk)
     }
 }
 
+TEST(TUnionClassEnumerateInstances, AnEmptyCallbackFailsAtTheFirstInstanceNotBefore)
+{
+    const std::vector<TStrictClass> classes = {MakeStrictClass(), MakeStrictClass(), MakeStrictClass()};
+    EXPECT_CALL(*classes[0], EnumerateInstances(_, true, _)).WillOnce(ReportInstances({}));
+    EXPECT_CALL(*classes[1], EnumerateInstances(_, true, _)).WillOnce(ReportInstances({MakeInstance()}));
+    const boost::shared_ptr<TUnionClass> unionClass = MakeUnionClass(classes);
+
+    EXPECT_THROW(unionClass->EnumerateInstances(TInstanceCallback(), true, TContextMap()), boost::bad_function_call);
+}
+
 // What each underlying namespace does when asked for the instance.
 enum EAnswer { kHasIt, kLacksIt, kThrows };
 

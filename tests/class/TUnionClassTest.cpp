@@ -208,8 +208,9 @@ TEST(TUnionClassIdentity, GetNamespaceIsTheUnionNamespaceUntilItIsGone)
     const TStrictClass first = MakeStrictClass("CIM_Thing");
     boost::shared_ptr<TUnionClass> unionClass(new TUnionClass(fixture.Namespace(), first));
 
-    const boost::shared_ptr<ICIMNamespace> expected = fixture.Namespace();
-    EXPECT_EQ(expected, unionClass->GetNamespace(MarkedContext()));
+    // Compared by address: a shared copy here would keep the namespace alive.
+    const ICIMNamespace* expected = fixture.Namespace().get();
+    EXPECT_EQ(expected, unionClass->GetNamespace(MarkedContext()).get());
     fixture.DestroyNamespace();
     EXPECT_FALSE(unionClass->GetNamespace(MarkedContext()));
 }
