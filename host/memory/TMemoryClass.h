@@ -52,12 +52,17 @@ public:
     bool IsRootClass(TContextMap context) const override;
     boost::shared_ptr<ICIMClass> GetSuperClass(TContextMap context) const override;
     void EnumerateSubClasses(const TClassCallback& callback, bool deep, TContextMap context) override;
+    // By name along the superclass chain, so that a same-named class of
+    // another namespace (or a union class) counts; every class of the
+    // namespace is a subclass of its "<root>".
     bool IsSubclassOf(boost::shared_ptr<const ICIMClass> other, TContextMap context) const override;
     void EnumerateAssociatedClasses(const TClassCallback& callback, const std::string& assocClass,
                                     const std::string& resultClass, const std::string& role,
                                     const std::string& resultRole, TContextMap context) override;
     void EnumerateAssociationClasses(const TClassCallback& callback, const std::string& resultClass,
                                      const std::string& role, TContextMap context) override;
+    // Key names of the own and inherited declarations; a key stays a key in
+    // a subclass that overrides the property.
     void EnumerateKeyNames(const boost::function<bool(const std::string*)>& callback,
                            TContextMap context) const override;
     boost::shared_ptr<ICIMPropertyDecl> AllocatePropertyDecl(const std::string& name, const TCIMValue& value,
@@ -133,13 +138,19 @@ private:
     typedef boost::shared_ptr<ICIMPropertyDecl> TPropertyDeclPtr;
     typedef boost::shared_ptr<TMemoryClass> TMemoryClassPtr;
 
-    TMemoryClass(boost::shared_ptr<TMemoryNamespace> cimNamespace, const std::string& name,
-                 TMemoryClassPtr superClass, bool pseudoRoot);
+    TMemoryClass(boost::shared_ptr<TMemoryNamespace> cimNamespace, const std::string& name, TMemoryClassPtr superClass,
+                 bool pseudoRoot);
 
     boost::shared_ptr<TMemoryNamespace> LockNamespace() const;
     void RefuseOnRoot(const std::string& operation) const;
     TMemoryClassPtr Parent(const TMemoryNamespace& cimNamespace) const;
     std::vector<boost::shared_ptr<ICIMClass>> LiveChildren() const;
+    // False once the callback answered false.
+    bool VisitSubClasses(const TClassCallback& callback, bool deep, const TContextMap& context);
+    bool VisitInstances(const boost::function<bool(boost::shared_ptr<ICIMInstance>)>& callback, bool deep,
+                        const TContextMap& context);
+    std::vector<const TMemoryClass*> Chain() const;
+    void CheckParameters(const ICIMMethodDecl& decl, const TContextMap& parameters) const;
     boost::shared_ptr<ICIMQualifier> FindQualifier(const std::string& name, bool& propagated) const;
     std::vector<TPropertyDeclPtr> CollectPropertyDecls() const;
     std::vector<boost::shared_ptr<ICIMMethodDecl>> CollectMethodDecls() const;
@@ -149,6 +160,13 @@ private:
     bool IsSameOrSubclassOf(const std::string& className) const;
     std::vector<TMemoryClassPtr> AssociationsOfChain() const;
     bool HasRoleTowards(const TMemoryClass& association, const std::string& role) const;
+    bool IsNearEnd(const ICIMPropertyDecl& reference, const std::string& role) const;
+    std::vector<std::string> FarEnds(const TMemoryClass& from, const std::string& role,
+                                     const std::string& resultRole) const;
+    std::vector<TMemoryClassPtr> AssociatedClasses(const std::string& assocClass, const std::string& resultClass,
+                                                   const std::string& role, const std::string& resultRole) const;
+    void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
+    void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
 
