@@ -92,8 +92,8 @@ TContextMap NoContext()
 } // namespace
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
-    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0),
-      fHaveObjectPath(false), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fHaveObjectPath(false),
+      fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -101,8 +101,10 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     XML_SetUserData(fParser, this);
     XML_SetElementHandler(fParser, &TCIMXmlLoader::OnStart, &TCIMXmlLoader::OnEnd);
     XML_SetCharacterDataHandler(fParser, &TCIMXmlLoader::OnText);
-    // External entities stay unread (no handler is set for them); a reference
-    // to one would otherwise vanish from the text without a word.
+    // External entities stay unread. Without these two handlers expat would
+    // drop a reference to one from the text without a word.
+    XML_SetExternalEntityRefHandler(fParser, &TCIMXmlLoader::OnExternalEntity);
+    XML_SetExternalEntityRefHandlerArg(fParser, this);
     XML_SetSkippedEntityHandler(fParser, &TCIMXmlLoader::OnSkippedEntity);
     XML_SetParamEntityParsing(fParser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
@@ -184,6 +186,21 @@ void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParamete
     } catch (...) {
         loader.Stop(std::current_exception());
     }
+}
+
+// The handler's argument is the loader, set with XML_SetExternalEntityRefHandlerArg.
+int TCIMXmlLoader::OnExternalEntity(XML_ParserStruct* self, const char*, const char*, const char* systemId, const char*)
+{
+    TCIMXmlLoader& loader = *reinterpret_cast<TCIMXmlLoader*>(self);
+    if (!loader.fFault) {
+        try {
+            loader.Fail(TKSVStatusCode::kParseError,
+                        std::string("external entity \"") + (systemId != nullptr ? systemId : "") + "\" is not read");
+        } catch (...) {
+            loader.Stop(std::current_exception());
+        }
+    }
+    return XML_STATUS_ERROR;
 }
 
 void TCIMXmlLoader::Stop(std::exception_ptr fault)
@@ -566,9 +583,9 @@ void TCIMXmlLoader::StartScope(const char** attributes)
         ICIMQualifierDecl::EScope fScope;
     };
     static const TScopeName kScopes[] = {
-        {"CLASS", ICIMQualifierDecl::kScopeClass},         {"ASSOCIATION", ICIMQualifierDecl::kScopeAssociation},
-        {"REFERENCE", ICIMQualifierDecl::kScopeReference}, {"PROPERTY", ICIMQualifierDecl::kScopeProperty},
-        {"METHOD", ICIMQualifierDecl::kScopeMethod},       {"PARAMETER", ICIMQualifierDecl::kScopeParameter},
+        {"CLASS", ICIMQualifierDecl::kScopeClass},           {"ASSOCIATION", ICIMQualifierDecl::kScopeAssociation},
+        {"REFERENCE", ICIMQualifierDecl::kScopeReference},   {"PROPERTY", ICIMQualifierDecl::kScopeProperty},
+        {"METHOD", ICIMQualifierDecl::kScopeMethod},         {"PARAMETER", ICIMQualifierDecl::kScopeParameter},
         {"INDICATION", ICIMQualifierDecl::kScopeIndication},
     };
     int scope = ICIMQualifierDecl::kScopeNone;
@@ -620,8 +637,8 @@ void TCIMXmlLoader::StartQualifier(const char** attributes)
     }
     fQualifier.fName = name != nullptr ? name : "";
     if (name == nullptr || type == nullptr) {
-        Fail(TKSVStatusCode::kParseError, std::string("QUALIFIER has no ") + (name == nullptr ? "NAME" : "TYPE") +
-                                              " attribute");
+        Fail(TKSVStatusCode::kParseError,
+             std::string("QUALIFIER has no ") + (name == nullptr ? "NAME" : "TYPE") + " attribute");
     }
     if (!IsCIMName(name)) {
         Fail(TKSVStatusCode::kParseError, std::string("NAME \"") + name + "\" is not a CIM name");
@@ -640,12 +657,13 @@ void TCIMXmlLoader::EndQualifier()
     const TDeclPtr decl = QualifierDecl(slot.fPresent && slot.fValue.IsArray());
     const TCIMValue& declared = decl->GetDefaultValue();
     if (slot.fPresent && slot.fValue.IsArray() != declared.IsArray()) {
-        Fail(TKSVStatusCode::kTypeMismatch, "qualifier " + fQualifier.fName + " is declared " +
-                                                (declared.IsArray() ? "as an array" : "as a scalar"));
+        Fail(TKSVStatusCode::kTypeMismatch,
+             "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
     const TCIMValue value = slot.fPresent ? slot.fValue : TCIMValue::Null(fQualifier.fType, declared.IsArray());
     ICIMNamedElement& element = QualifierOwner();
-    boost::shared_ptr<ICIMQualifier> qualifier = element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
+    boost::shared_ptr<ICIMQualifier> qualifier =
+        element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
     if (fQualifier.fPropagated) {
         qualifier->SetPropagated(true);
     }
@@ -679,8 +697,8 @@ TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
     if (entry.fDeclared) {
         if (entry.fDeclared->GetDefaultValue().GetType() != fQualifier.fType) {
             Fail(TKSVStatusCode::kTypeMismatch, "qualifier " + fQualifier.fName + " is declared as " +
-                                                    entry.fDeclared->GetDefaultValue().GetType().GetName() +
-                                                    ", not " + T(fQualifier.fType).GetName());
+                                                    entry.fDeclared->GetDefaultValue().GetType().GetName() + ", not " +
+                                                    T(fQualifier.fType).GetName());
         }
         return entry.fDeclared;
     }
@@ -737,8 +755,8 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (InInstance()) {
         return;
     }
-    fPropertyDecl = fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray),
-                                                 NoContext());
+    fPropertyDecl =
+        fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
     }
@@ -757,8 +775,8 @@ void TCIMXmlLoader::EndProperty()
 {
     const TValueSlot& slot = fProperty.fValue;
     if (InInstance()) {
-        fInstance->SetPropertyValue(fProperty.fName, slot.fPresent ? slot.fValue
-                                                                   : TCIMValue::Null(fProperty.fType, fProperty.fArray));
+        fInstance->SetPropertyValue(fProperty.fName,
+                                    slot.fPresent ? slot.fValue : TCIMValue::Null(fProperty.fType, fProperty.fArray));
         return;
     }
     if (slot.fPresent) {
@@ -792,8 +810,8 @@ void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
     const char* referenceClass = isReference ? Attribute(attributes, "REFERENCECLASS") : nullptr;
     const char* arraySize = fParameter.fArray ? Attribute(attributes, "ARRAYSIZE") : nullptr;
     const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
-    fParameterDecl = fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray),
-                                                NoContext());
+    fParameterDecl =
+        fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray), NoContext());
     if (referenceClass != nullptr) {
         fParameterDecl->SetReferenceClass(referenceClass);
     }
@@ -898,7 +916,8 @@ void TCIMXmlLoader::StartKeyValue(const char** attributes)
         fKeyType = T::kSint64;
         fKeyNumeric = true;
     } else {
-        Fail(TKSVStatusCode::kParseError, std::string("VALUETYPE \"") + valueType + "\" is not string, boolean or numeric");
+        Fail(TKSVStatusCode::kParseError,
+             std::string("VALUETYPE \"") + valueType + "\" is not string, boolean or numeric");
     }
 }
 

@@ -82,6 +82,8 @@ private:
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* text, int length);
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
+    static int OnExternalEntity(XML_ParserStruct* self, const char* context, const char* base, const char* systemId,
+                                const char* publicId);
     void Stop(std::exception_ptr fault);
     void Report();
     [[noreturn]] void ReportParseError();
