@@ -178,8 +178,8 @@ void THostDescriptionReader::StartElement(const char* name, std::map<std::string
     } else if (element == "UNDERLYINGNAMESPACE") {
         THostDescription::TUnderlying underlying;
         underlying.fProvider = attributes["PROVIDER"];
-        underlying.fName = attributes.count("NAME") != 0 ? attributes["NAME"]
-                                                         : fDescription.fUnionName + "/" + underlying.fProvider;
+        underlying.fName =
+            attributes.count("NAME") != 0 ? attributes["NAME"] : fDescription.fUnionName + "/" + underlying.fProvider;
         underlying.fLine = GetCurLine();
         fDescription.fUnderlying.push_back(underlying);
     } else if (element == "CLASSFILE") {

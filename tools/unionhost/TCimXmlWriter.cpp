@@ -1,0 +1,619 @@
+#include "tools/unionhost/TCimXmlWriter.h"
+
+#include <sstream>
+
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMProperty.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/TKSVException.h"
+#include "tools/unionhost/TClassMembers.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+typedef TCIMValue::TCIMType T;
+
+// A TYPE attribute must name a CIM type; an untyped value is written as a string.
+std::string TypeName(const TCIMValue& value)
+{
+    const std::string name = value.GetType().GetName();
+    return name.empty() ? "string" : name;
+}
+
+bool IsReference(const TCIMValue& value)
+{
+    return value.GetType() == T::kReference;
+}
+
+const char* KeyValueType(TCIMValue::ECIMType type)
+{
+    switch (type) {
+    case T::kBoolean:
+        return "boolean";
+    case T::kUint8:
+    case T::kSint8:
+    case T::kUint16:
+    case T::kSint16:
+    case T::kUint32:
+    case T::kSint32:
+    case T::kUint64:
+    case T::kSint64:
+    case T::kReal32:
+    case T::kReal64:
+        return "numeric";
+    case T::kNull:
+    case T::kChar16:
+    case T::kString:
+    case T::kDatetime:
+    case T::kReference:
+        return "string";
+    }
+    return "string";
+}
+
+// Only what differs from DSP0201's defaults is written.
+void AddFlavor(std::vector<std::pair<std::string, std::string>>& attributes, ICIMQualifierDecl::EFlavor flavor)
+{
+    if ((flavor & ICIMQualifierDecl::kFlavorOverridable) == 0) {
+        attributes.emplace_back("OVERRIDABLE", "false");
+    }
+    if ((flavor & ICIMQualifierDecl::kFlavorToSubclass) == 0) {
+        attributes.emplace_back("TOSUBCLASS", "false");
+    }
+    if ((flavor & ICIMQualifierDecl::kFlavorToInstance) != 0) {
+        attributes.emplace_back("TOINSTANCE", "true");
+    }
+    if ((flavor & ICIMQualifierDecl::kFlavorTranslatable) != 0) {
+        attributes.emplace_back("TRANSLATABLE", "true");
+    }
+}
+
+std::string Number(unsigned int value)
+{
+    return std::to_string(value);
+}
+
+// Origin and propagation of a member seen from the class being written.
+void AddOrigin(std::vector<std::pair<std::string, std::string>>& attributes, const std::string& origin, bool propagated,
+               const std::string& className)
+{
+    if (!origin.empty()) {
+        attributes.emplace_back("CLASSORIGIN", origin);
+    }
+    if (propagated || (!origin.empty() && origin != className)) {
+        attributes.emplace_back("PROPAGATED", "true");
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; 0 when it is not valid UTF-8.
+unsigned int SequenceLength(const std::string& text, std::string::size_type i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    unsigned int length = 0;
+    if (lead < 0x80) {
+        length = 1;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4;
+    }
+    if (length == 0 || i + length > text.size()) {
+        return 0;
+    }
+    for (unsigned int k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+TCimXmlWriter::TCimXmlWriter(std::ostream& out) : fOut(out) {}
+
+std::string TCimXmlWriter::Escape(const std::string& text)
+{
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::string::size_type i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned int length = SequenceLength(text, i);
+        if (length == 0) {
+            escaped += kReplacement;
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            escaped.append(text, i, length);
+            i += length;
+            continue;
+        }
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        case '\t':
+            escaped += "&#9;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                escaped += kReplacement;
+            } else {
+                escaped += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    return escaped;
+}
+
+void TCimXmlWriter::Indent()
+{
+    fOut << std::string(fOpen.size(), ' ');
+}
+
+void TCimXmlWriter::StartTag(const std::string& element, const TAttributes& attributes)
+{
+    Indent();
+    fOut << '<' << element;
+    for (const auto& attribute : attributes) {
+        fOut << ' ' << attribute.first << "=\"" << Escape(attribute.second) << '"';
+    }
+}
+
+void TCimXmlWriter::Open(const std::string& element, const TAttributes& attributes)
+{
+    StartTag(element, attributes);
+    fOut << ">\n";
+    fOpen.push_back(element);
+}
+
+void TCimXmlWriter::Close()
+{
+    const std::string element = fOpen.back();
+    fOpen.pop_back();
+    Indent();
+    fOut << "</" << element << ">\n";
+}
+
+void TCimXmlWriter::Empty(const std::string& element, const TAttributes& attributes)
+{
+    StartTag(element, attributes);
+    fOut << "/>\n";
+}
+
+void TCimXmlWriter::TextElement(const std::string& element, const std::string& text, const TAttributes& attributes)
+{
+    StartTag(element, attributes);
+    fOut << '>' << Escape(text) << "</" << element << ">\n";
+}
+
+void TCimXmlWriter::WriteDocumentStart()
+{
+    fOut << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    Open("CIM", {{"CIMVERSION", "2.0"}, {"DTDVERSION", "2.4"}});
+}
+
+void TCimXmlWriter::BeginDeclaration()
+{
+    WriteDocumentStart();
+    Open("DECLARATION");
+    Open("DECLGROUP");
+}
+
+void TCimXmlWriter::EndDeclaration()
+{
+    Close();
+    Close();
+    Close();
+}
+
+void TCimXmlWriter::BeginResponse(const std::string& method, const std::string& messageId)
+{
+    WriteDocumentStart();
+    Open("MESSAGE", {{"ID", messageId}, {"PROTOCOLVERSION", "1.0"}});
+    Open("SIMPLERSP");
+    Open("IMETHODRESPONSE", {{"NAME", method}});
+    Open("IRETURNVALUE");
+}
+
+void TCimXmlWriter::EndResponse()
+{
+    for (int i = 0; i < 5; ++i) {
+        Close();
+    }
+}
+
+void TCimXmlWriter::WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
+                                       const std::string& messageId)
+{
+    WriteDocumentStart();
+    Open("MESSAGE", {{"ID", messageId}, {"PROTOCOLVERSION", "1.0"}});
+    Open("SIMPLERSP");
+    Open("IMETHODRESPONSE", {{"NAME", method}});
+    Empty("ERROR", {{"CODE", Number(code)}, {"DESCRIPTION", description}});
+    Close();
+    Close();
+    Close();
+    Close();
+}
+
+void TCimXmlWriter::WriteValue(const TCIMValue& value)
+{
+    if (IsReference(value) && !value.IsArray()) {
+        if (!value.IsNull()) {
+            WriteReferenceOrText(value.GetElements().front());
+        }
+        return;
+    }
+    if (!value.IsArray()) {
+        if (!value.IsNull()) {
+            TextElement("VALUE", value.GetElements().front());
+        }
+        return;
+    }
+    if (IsReference(value)) {
+        Open("VALUE.REFARRAY");
+        for (const std::string& element : value.GetElements()) {
+            WriteReferenceOrText(element);
+        }
+        Close();
+        return;
+    }
+    Open("VALUE.ARRAY");
+    for (const std::string& element : value.GetElements()) {
+        TextElement("VALUE", element);
+    }
+    Close();
+}
+
+// A reference value holds its path as text; a text that is no path (the
+// host never makes one) still gets written, as a class name reference.
+void TCimXmlWriter::WriteReferenceOrText(const std::string& text)
+{
+    TCIMReference path;
+    try {
+        path = TCIMReference::Parse(text);
+    } catch (const TKSVException&) {
+        Open("VALUE.REFERENCE");
+        Empty("CLASSNAME", {{"NAME", text}});
+        Close();
+        return;
+    }
+    WriteValueReference(path);
+}
+
+void TCimXmlWriter::WriteClassName(const std::string& className)
+{
+    Empty("CLASSNAME", {{"NAME", className}});
+}
+
+void TCimXmlWriter::WriteKeyBinding(const std::string& name, const TCIMValue& value)
+{
+    Open("KEYBINDING", {{"NAME", name}});
+    const std::string text = value.IsNull() || value.GetElements().empty() ? "" : value.GetElements().front();
+    if (IsReference(value)) {
+        WriteReferenceOrText(text);
+    } else {
+        TextElement("KEYVALUE", text, {{"VALUETYPE", KeyValueType(value.GetType())}, {"TYPE", TypeName(value)}});
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteInstanceName(const TCIMReference& path)
+{
+    if (path.GetKeyBindings().empty()) {
+        Empty("INSTANCENAME", {{"CLASSNAME", path.GetClassName()}});
+        return;
+    }
+    Open("INSTANCENAME", {{"CLASSNAME", path.GetClassName()}});
+    for (const TCIMReference::TKeyBinding& binding : path.GetKeyBindings()) {
+        WriteKeyBinding(binding.first, binding.second);
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteValueReference(const TCIMReference& path)
+{
+    Open("VALUE.REFERENCE");
+    WriteInstanceName(path);
+    Close();
+}
+
+void TCimXmlWriter::WriteNamespacePath(const TNamespacePath& where)
+{
+    Open("NAMESPACEPATH");
+    TextElement("HOST", where.fHost);
+    Open("LOCALNAMESPACEPATH");
+    std::istringstream parts(where.fNamespace);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (!part.empty()) {
+            Empty("NAMESPACE", {{"NAME", part}});
+        }
+    }
+    Close();
+    Close();
+}
+
+void TCimXmlWriter::WriteInstancePath(const TCIMReference& path, const TNamespacePath& where)
+{
+    Open("INSTANCEPATH");
+    WriteNamespacePath(where);
+    WriteInstanceName(path);
+    Close();
+}
+
+void TCimXmlWriter::WriteClassPath(const std::string& className, const TNamespacePath& where)
+{
+    Open("CLASSPATH");
+    WriteNamespacePath(where);
+    WriteClassName(className);
+    Close();
+}
+
+void TCimXmlWriter::WriteObjectPath(const std::string& className, const TNamespacePath& where)
+{
+    Open("OBJECTPATH");
+    WriteClassPath(className, where);
+    Close();
+}
+
+void TCimXmlWriter::WriteObjectPath(const TCIMReference& path, const TNamespacePath& where)
+{
+    Open("OBJECTPATH");
+    WriteInstancePath(path, where);
+    Close();
+}
+
+void TCimXmlWriter::WriteQualifier(const ICIMQualifier& qualifier)
+{
+    const TCIMValue& value = qualifier.GetValue();
+    TAttributes attributes = {{"NAME", qualifier.GetName()}, {"TYPE", TypeName(value)}};
+    if (qualifier.IsPropagated()) {
+        attributes.emplace_back("PROPAGATED", "true");
+    }
+    AddFlavor(attributes, qualifier.GetFlavor());
+    if (value.IsNull() && !value.IsArray()) {
+        Empty("QUALIFIER", attributes);
+        return;
+    }
+    Open("QUALIFIER", attributes);
+    WriteValue(value);
+    Close();
+}
+
+void TCimXmlWriter::WriteQualifiers(const ICIMNamedElement& element)
+{
+    for (const auto& qualifier : TClassMembers::GetQualifiers(element)) {
+        WriteQualifier(*qualifier);
+    }
+}
+
+void TCimXmlWriter::WriteQualifierDecl(const ICIMQualifierDecl& decl)
+{
+    const TCIMValue& value = decl.GetDefaultValue();
+    TAttributes attributes = {{"NAME", decl.GetName()}, {"TYPE", TypeName(value)}};
+    if (value.IsArray()) {
+        attributes.emplace_back("ISARRAY", "true");
+        if (decl.GetArraySize() != 0) {
+            attributes.emplace_back("ARRAYSIZE", Number(decl.GetArraySize()));
+        }
+    }
+    AddFlavor(attributes, decl.GetFlavor());
+    Open("QUALIFIER.DECLARATION", attributes);
+    const ICIMQualifierDecl::EScope scope = decl.GetScope();
+    const std::pair<ICIMQualifierDecl::EScope, const char*> scopes[] = {
+        {ICIMQualifierDecl::kScopeClass, "CLASS"},           {ICIMQualifierDecl::kScopeAssociation, "ASSOCIATION"},
+        {ICIMQualifierDecl::kScopeReference, "REFERENCE"},   {ICIMQualifierDecl::kScopeProperty, "PROPERTY"},
+        {ICIMQualifierDecl::kScopeMethod, "METHOD"},         {ICIMQualifierDecl::kScopeParameter, "PARAMETER"},
+        {ICIMQualifierDecl::kScopeIndication, "INDICATION"},
+    };
+    TAttributes scopeAttributes;
+    for (const auto& entry : scopes) {
+        if ((scope & entry.first) != 0) {
+            scopeAttributes.emplace_back(entry.second, "true");
+        }
+    }
+    if (!scopeAttributes.empty()) {
+        Empty("SCOPE", scopeAttributes);
+    }
+    WriteValue(value);
+    Close();
+}
+
+void TCimXmlWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::string& className)
+{
+    const TCIMValue& value = decl.GetDefaultValue();
+    TAttributes attributes = {{"NAME", decl.GetName()}};
+    std::string element = "PROPERTY";
+    if (IsReference(value)) {
+        element = "PROPERTY.REFERENCE";
+        if (!decl.GetReferenceClass().empty()) {
+            attributes.emplace_back("REFERENCECLASS", decl.GetReferenceClass());
+        }
+    } else {
+        attributes.emplace_back("TYPE", TypeName(value));
+        if (value.IsArray()) {
+            element = "PROPERTY.ARRAY";
+            if (decl.GetArraySize() != 0) {
+                attributes.emplace_back("ARRAYSIZE", Number(decl.GetArraySize()));
+            }
+        }
+    }
+    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className);
+    Open(element, attributes);
+    WriteQualifiers(decl);
+    // A reference array has no place in a PROPERTY.REFERENCE.
+    if (!(IsReference(value) && value.IsArray())) {
+        WriteValue(value);
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteParameter(const ICIMPropertyDecl& parameter)
+{
+    const TCIMValue& value = parameter.GetDefaultValue();
+    TAttributes attributes = {{"NAME", parameter.GetName()}};
+    std::string element;
+    if (IsReference(value)) {
+        element = value.IsArray() ? "PARAMETER.REFARRAY" : "PARAMETER.REFERENCE";
+        if (!parameter.GetReferenceClass().empty()) {
+            attributes.emplace_back("REFERENCECLASS", parameter.GetReferenceClass());
+        }
+    } else {
+        element = value.IsArray() ? "PARAMETER.ARRAY" : "PARAMETER";
+        attributes.emplace_back("TYPE", TypeName(value));
+    }
+    if (value.IsArray() && parameter.GetArraySize() != 0) {
+        attributes.emplace_back("ARRAYSIZE", Number(parameter.GetArraySize()));
+    }
+    Open(element, attributes);
+    WriteQualifiers(parameter);
+    Close();
+}
+
+void TCimXmlWriter::WriteMethod(const ICIMMethodDecl& decl, const std::string& className)
+{
+    TAttributes attributes = {{"NAME", decl.GetName()}};
+    const std::string type = TCIMValue::TCIMType(decl.GetReturnType()).GetName();
+    if (!type.empty() && decl.GetReturnType() != T::kReference) {
+        attributes.emplace_back("TYPE", type);
+    }
+    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className);
+    Open("METHOD", attributes);
+    WriteQualifiers(decl);
+    for (const auto& parameter : TClassMembers::GetParameters(decl)) {
+        WriteParameter(*parameter);
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteClass(const ICIMClass& cimClass)
+{
+    const std::string name = cimClass.GetName(TContextMap());
+    TAttributes attributes = {{"NAME", name}};
+    const boost::shared_ptr<ICIMClass> superClass = cimClass.GetSuperClass(TContextMap());
+    if (superClass) {
+        attributes.emplace_back("SUPERCLASS", superClass->GetName(TContextMap()));
+    }
+    Open("CLASS", attributes);
+    WriteQualifiers(cimClass);
+    for (const auto& decl : TClassMembers::GetPropertyDecls(cimClass)) {
+        WriteProperty(*decl, name);
+    }
+    for (const auto& decl : TClassMembers::GetMethodDecls(cimClass)) {
+        WriteMethod(*decl, name);
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance)
+{
+    const TCIMValue& value = property.GetValue();
+    TAttributes attributes = {{"NAME", property.GetName()}};
+    if (IsReference(value) && !value.IsArray()) {
+        const boost::shared_ptr<ICIMClass> cimClass = instance.GetClass();
+        const boost::shared_ptr<ICIMPropertyDecl> decl =
+            cimClass ? cimClass->GetPropertyDecl(property.GetName(), TContextMap())
+                     : boost::shared_ptr<ICIMPropertyDecl>();
+        if (decl && !decl->GetReferenceClass().empty()) {
+            attributes.emplace_back("REFERENCECLASS", decl->GetReferenceClass());
+        }
+        Open("PROPERTY.REFERENCE", attributes);
+        WriteValue(value);
+        Close();
+        return;
+    }
+    attributes.emplace_back("TYPE", IsReference(value) ? "string" : TypeName(value));
+    const std::string element = value.IsArray() ? "PROPERTY.ARRAY" : "PROPERTY";
+    if (value.IsNull()) {
+        Empty(element, attributes);
+        return;
+    }
+    Open(element, attributes);
+    if (IsReference(value)) {
+        // DSP0201 has no reference array property: the paths go as text.
+        Open("VALUE.ARRAY");
+        for (const std::string& element : value.GetElements()) {
+            TextElement("VALUE", element);
+        }
+        Close();
+    } else {
+        WriteValue(value);
+    }
+    Close();
+}
+
+void TCimXmlWriter::WriteInstance(const ICIMInstance& instance)
+{
+    Open("INSTANCE", {{"CLASSNAME", instance.GetClassName()}});
+    instance.EnumerateProperties([&](boost::shared_ptr<ICIMProperty> property) {
+        WriteInstanceProperty(*property, instance);
+        return true;
+    });
+    Close();
+}
+
+void TCimXmlWriter::WriteValueObject(const ICIMClass& cimClass)
+{
+    Open("VALUE.OBJECT");
+    WriteClass(cimClass);
+    Close();
+}
+
+void TCimXmlWriter::WriteValueObject(const ICIMInstance& instance)
+{
+    Open("VALUE.OBJECT");
+    WriteInstance(instance);
+    Close();
+}
+
+void TCimXmlWriter::WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where)
+{
+    Open("VALUE.OBJECTWITHPATH");
+    WriteClassPath(cimClass.GetName(TContextMap()), where);
+    WriteClass(cimClass);
+    Close();
+}
+
+void TCimXmlWriter::WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where)
+{
+    Open("VALUE.OBJECTWITHPATH");
+    WriteInstancePath(instance.GetPath(), where);
+    WriteInstance(instance);
+    Close();
+}
+
+void TCimXmlWriter::WriteNamedInstance(const ICIMInstance& instance)
+{
+    Open("VALUE.NAMEDINSTANCE");
+    WriteInstanceName(instance.GetPath());
+    WriteInstance(instance);
+    Close();
+}
+
+} // namespace NQOVKSV20

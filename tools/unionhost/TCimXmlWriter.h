@@ -1,0 +1,101 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ICIMClass.h"
+#include "host/ICIMInstance.h"
+#include "host/ICIMQualifier.h"
+#include "host/ICIMQualifierDecl.h"
+#include "host/TCIMReference.h"
+#include "host/TCIMValue.h"
+
+namespace NQOVKSV20 {
+
+// Writes CIM objects as CIM-XML (DMTF DSP0201) to a stream.
+//
+// The element writers write one element each and nothing around it, so a
+// server can place them in a response of its own. The frames write whole
+// documents: a declaration (what the loader reads back) or a simple
+// response of one intrinsic method. Elements are indented one per line,
+// except that the text of VALUE and KEYVALUE is written exactly.
+class TCimXmlWriter {
+public:
+    // A namespace on a host, for the elements that carry a NAMESPACEPATH.
+    struct TNamespacePath {
+        std::string fHost;
+        std::string fNamespace; // "root/union"
+    };
+
+    explicit TCimXmlWriter(std::ostream& out);
+
+    // <CIM><DECLARATION><DECLGROUP>: qualifier declarations first, then
+    // VALUE.OBJECTs, as the DTD orders them.
+    void BeginDeclaration();
+    void EndDeclaration();
+    // <CIM><MESSAGE><SIMPLERSP><IMETHODRESPONSE NAME=method><IRETURNVALUE>.
+    void BeginResponse(const std::string& method, const std::string& messageId = "1");
+    void EndResponse();
+    // A whole response that carries <ERROR CODE DESCRIPTION>.
+    void WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
+                            const std::string& messageId = "1");
+
+    // CLASS with its qualifiers, every property (inherited ones PROPAGATED)
+    // and every method.
+    void WriteClass(const ICIMClass& cimClass);
+    void WriteInstance(const ICIMInstance& instance);
+    // VALUE.OBJECT around a CLASS or an INSTANCE.
+    void WriteValueObject(const ICIMClass& cimClass);
+    void WriteValueObject(const ICIMInstance& instance);
+    // VALUE.OBJECTWITHPATH: the class's or instance's path, then the object.
+    void WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where);
+    void WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where);
+    // VALUE.NAMEDINSTANCE: the instance's path, then the instance.
+    void WriteNamedInstance(const ICIMInstance& instance);
+    void WriteInstanceName(const TCIMReference& path);
+    void WriteInstancePath(const TCIMReference& path, const TNamespacePath& where);
+    void WriteClassPath(const std::string& className, const TNamespacePath& where);
+    // OBJECTPATH around a CLASSPATH or an INSTANCEPATH.
+    void WriteObjectPath(const std::string& className, const TNamespacePath& where);
+    void WriteObjectPath(const TCIMReference& path, const TNamespacePath& where);
+    // VALUE.REFERENCE around an INSTANCENAME.
+    void WriteValueReference(const TCIMReference& path);
+    void WriteNamespacePath(const TNamespacePath& where);
+    void WriteQualifierDecl(const ICIMQualifierDecl& decl);
+    void WriteQualifier(const ICIMQualifier& qualifier);
+    void WriteClassName(const std::string& className);
+    // VALUE, VALUE.ARRAY (nulls as VALUE.NULL) or VALUE.REFERENCE; nothing
+    // for a null scalar.
+    void WriteValue(const TCIMValue& value);
+
+    // Text and attribute values with &, <, >, " and ' escaped; characters
+    // XML 1.0 cannot carry become U+FFFD.
+    static std::string Escape(const std::string& text);
+
+private:
+    typedef std::vector<std::pair<std::string, std::string>> TAttributes;
+
+    void Open(const std::string& element, const TAttributes& attributes = TAttributes());
+    void Close();
+    void Empty(const std::string& element, const TAttributes& attributes = TAttributes());
+    void TextElement(const std::string& element, const std::string& text,
+                     const TAttributes& attributes = TAttributes());
+    void StartTag(const std::string& element, const TAttributes& attributes);
+    void Indent();
+    void WriteDocumentStart();
+
+    void WriteQualifiers(const ICIMNamedElement& element);
+    void WriteProperty(const ICIMPropertyDecl& decl, const std::string& className);
+    void WriteMethod(const ICIMMethodDecl& decl, const std::string& className);
+    void WriteParameter(const ICIMPropertyDecl& parameter);
+    void WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance);
+    void WriteKeyBinding(const std::string& name, const TCIMValue& value);
+    void WriteReferenceOrText(const std::string& text);
+
+    std::ostream& fOut;
+    std::vector<std::string> fOpen;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,16 @@
+#include "tools/unionhost/TCommandGroups.h"
+
+#include "tools/unionhost/TClassCommands.h"
+#include "tools/unionhost/TInstanceCommands.h"
+#include "tools/unionhost/TNamespaceCommands.h"
+
+namespace NQOVKSV20 {
+
+void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host)
+{
+    RegisterClassCommands(interpreter, host);
+    RegisterInstanceCommands(interpreter, host);
+    RegisterNamespaceCommands(interpreter, host);
+}
+
+} // namespace NQOVKSV20

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace NQOVKSV20 {
+
+class TCommandInterpreter;
+class THost;
+
+// Registers every command group of the program: a new group adds one line
+// to it.
+void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host);
+
+} // namespace NQOVKSV20

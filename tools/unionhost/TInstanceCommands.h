@@ -1,0 +1,11 @@
+#pragma once
+
+namespace NQOVKSV20 {
+
+class TCommandInterpreter;
+class THost;
+
+// instance, instances.
+void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& host);
+
+} // namespace NQOVKSV20

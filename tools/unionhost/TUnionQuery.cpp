@@ -1,0 +1,81 @@
+#include "tools/unionhost/TUnionQuery.h"
+
+#include <algorithm>
+
+#include "host/ICIMNamespace.h"
+#include "host/INamespaceProvider.h"
+#include "host/TKSVException.h"
+#include "tools/unionhost/THost.h"
+
+namespace NQOVKSV20 {
+
+TContextMap TUnionQuery::MakeContext(const std::string& provider) const
+{
+    TContextMap context;
+    if (provider.empty()) {
+        return context;
+    }
+    const std::vector<std::string> known = fHost.GetUnderlyingProviderNames();
+    if (std::find(known.begin(), known.end(), provider) == known.end()) {
+        std::string names;
+        for (const std::string& name : known) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound),
+                            "no attached namespace of provider \"" + provider +
+                                "\" (attached: " + (names.empty() ? "none" : names) + ")");
+    }
+    context["nspID"] = TCIMValue(provider);
+    return context;
+}
+
+boost::shared_ptr<ICIMClass> TUnionQuery::FindClass(const std::string& name, const std::string& provider) const
+{
+    return fHost.GetUnionNamespace()->GetClass(name, MakeContext(provider));
+}
+
+boost::shared_ptr<ICIMClass> TUnionQuery::RequireClass(const std::string& name, const std::string& provider) const
+{
+    const boost::shared_ptr<ICIMClass> cimClass = FindClass(name, provider);
+    if (!cimClass) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound),
+                            "no class \"" + name + "\"" +
+                                (provider.empty() ? " in the union namespace" : " from provider \"" + provider + "\""));
+    }
+    return cimClass;
+}
+
+std::vector<std::string> TUnionQuery::CollectNames(const boost::function<void(const ICIMClass::TClassCallback&)>& walk)
+{
+    std::vector<std::string> names;
+    walk([&names](boost::shared_ptr<ICIMClass> cimClass) {
+        if (cimClass) {
+            names.push_back(cimClass->GetName(TContextMap()));
+        }
+        return true;
+    });
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string TUnionQuery::DescribeSource(const boost::shared_ptr<ICIMClass>& cimClass) const
+{
+    const boost::shared_ptr<ICIMNamespace> source =
+        cimClass ? cimClass->GetNamespace(TContextMap()) : boost::shared_ptr<ICIMNamespace>();
+    const std::string name = fHost.GetNamespaceName(source);
+    if (name.empty()) {
+        return "an unknown namespace";
+    }
+    if (source == fHost.GetRepository()) {
+        return name;
+    }
+    return name + " (provider " + source->GetNamespaceProvider(TContextMap())->GetName(TContextMap()) + ")";
+}
+
+TCimXmlWriter::TNamespacePath TUnionQuery::GetNamespacePath() const
+{
+    return TCimXmlWriter::TNamespacePath{"localhost", fHost.GetDescription().fUnionName};
+}
+
+} // namespace NQOVKSV20
