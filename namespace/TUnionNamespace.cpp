@@ -126,9 +126,8 @@ void TUnionNamespace::AddUnderlyingNamespace(boost::shared_ptr<ICIMNamespace> un
     underlying->SetUpcallNamespace(self, TContextMap());
 }
 
-boost::shared_ptr<ICIMClass> TUnionNamespace::AllocateClass(const std::string& name,
-                                                            boost::shared_ptr<ICIMClass> superClass,
-                                                            TContextMap context)
+boost::shared_ptr<ICIMClass>
+TUnionNamespace::AllocateClass(const std::string& name, boost::shared_ptr<ICIMClass> superClass, TContextMap context)
 {
     const boost::shared_ptr<ICIMNamespace> repository = fUnionRepositoryNamespace.lock();
     return repository->AllocateClass(name, superClass, context);
@@ -142,8 +141,7 @@ boost::shared_ptr<ICIMClass> TUnionNamespace::GetClass(const std::string& name, 
         const boost::shared_ptr<ICIMNamespace> repository = fUnionRepositoryNamespace.lock();
         repositoryClass = repository->GetClass(name, repositoryContext);
     } catch (const std::exception&) {
-        Log(ILogger::kInfo,
-            "TUnionNamespace::GetClass() " + name + " can not be found in fUnionRepositoryNamespace");
+        Log(ILogger::kInfo, "TUnionNamespace::GetClass() " + name + " can not be found in fUnionRepositoryNamespace");
     }
 
     const TContextMap::const_iterator entry = context.find("nspID");
@@ -168,10 +166,10 @@ boost::shared_ptr<ICIMClass> TUnionNamespace::GetClass(const std::string& name, 
 
 void TUnionNamespace::EnumerateRootClasses(const TClassCallback& callback, TContextMap context)
 {
-    const boost::shared_ptr<TUnionNamespace> self = shared_from_this();
     bool result = true;
     TUnionEnumerateClassesCallbackProxy::TReportedNames reportedNames;
-    const TUnionEnumerateClassesCallbackProxy proxy(self, &callback, &result, &reportedNames);
+    // The proxy holds the namespace weakly, so the enumeration does not keep it alive.
+    const TUnionEnumerateClassesCallbackProxy proxy(shared_from_this(), &callback, &result, &reportedNames);
     // The repository is the one source, so the flag has nothing to stop.
     const boost::shared_ptr<ICIMNamespace> repository = fUnionRepositoryNamespace.lock();
     repository->EnumerateRootClasses(TClassCallback(proxy), context);
@@ -192,11 +190,9 @@ void TUnionNamespace::EnumerateProviders(const boost::function<bool(boost::share
     }
 }
 
-boost::shared_ptr<ICIMQualifierDecl> TUnionNamespace::AllocateQualifierDecl(const std::string& name,
-                                                                            const TCIMValue& value,
-                                                                            ICIMQualifierDecl::EScope scope,
-                                                                            ICIMQualifierDecl::EFlavor flavor,
-                                                                            TContextMap context)
+boost::shared_ptr<ICIMQualifierDecl>
+TUnionNamespace::AllocateQualifierDecl(const std::string& name, const TCIMValue& value, ICIMQualifierDecl::EScope scope,
+                                       ICIMQualifierDecl::EFlavor flavor, TContextMap context)
 {
     const boost::shared_ptr<ICIMNamespace> repository = fUnionRepositoryNamespace.lock();
     return repository->AllocateQualifierDecl(name, value, scope, flavor, context);

@@ -37,7 +37,11 @@ void UnionInit()
         std::string directory = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
         TUnionNamespaceProvider::Initialize(&directory[0]);
     } catch (...) {
-        LogInitFailed();
+        // Not even a failing logger may leave the library's initialiser.
+        try {
+            LogInitFailed();
+        } catch (...) {
+        }
     }
 }
 

@@ -171,8 +171,8 @@ TEST(TUnionNamespaceRefusals, StatusOneAndNothingChanged)
             EXPECT_EQ(error.GetCode(), 1u);
         }
         EXPECT_EQ(MapKeys(*unionNamespace), keys);
-        EXPECT_EQ(unionNamespace->GetUnderlyingNamespaces(), std::vector<boost::shared_ptr<ICIMNamespace>>(
-                                                                 1, underlying.fNamespace));
+        EXPECT_EQ(unionNamespace->GetUnderlyingNamespaces(),
+                  std::vector<boost::shared_ptr<ICIMNamespace>>(1, underlying.fNamespace));
         EXPECT_EQ(unionNamespace->GetUnionRootClass()->GetUnderlyingClasses(), rootClasses);
         EXPECT_EQ(unionNamespace->GetRepositoryNamespace().lock(), repository);
     }

@@ -74,9 +74,8 @@ public:
         using testing::_;
         const boost::shared_ptr<TClassList> roots = Children(fRootClass.get());
         ON_CALL(*fNamespace, EnumerateRootClasses(_, _))
-            .WillByDefault([roots](const ICIMClass::TClassCallback& callback, TContextMap) {
-                ReportClasses(*roots, callback);
-            });
+            .WillByDefault(
+                [roots](const ICIMClass::TClassCallback& callback, TContextMap) { ReportClasses(*roots, callback); });
         ON_CALL(*fNamespace, GetClass("<root>", _)).WillByDefault(testing::Return(fRootClass));
         ON_CALL(*fNamespace, GetNamespaceProvider(_)).WillByDefault(testing::Return(fProvider));
     }
