@@ -35,7 +35,8 @@ public:
     // Class names and key names compare without case, values exactly.
     bool operator==(const TCIMReference& other) const;
     bool operator!=(const TCIMReference& other) const { return !(*this == other); }
-    bool operator<(const TCIMReference& other) const { return ToString() < other.ToString(); }
+    // Consistent with ==: names folded, values as written.
+    bool operator<(const TCIMReference& other) const;
 
 private:
     std::string fClassName;

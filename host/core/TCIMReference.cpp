@@ -226,6 +226,16 @@ private:
     std::string::size_type fPos;
 };
 
+// The canonical text with the class and key names in lower case.
+std::string Folded(const TCIMReference& path)
+{
+    TCIMReference folded(Lower(path.GetClassName()));
+    for (const TCIMReference::TKeyBinding& binding : path.GetKeyBindings()) {
+        folded.AddKeyBinding(Lower(binding.first), binding.second);
+    }
+    return folded.ToString();
+}
+
 } // namespace
 
 TCIMReference TCIMReference::Parse(const std::string& text)
@@ -288,6 +298,11 @@ bool TCIMReference::operator==(const TCIMReference& other) const
         }
     }
     return true;
+}
+
+bool TCIMReference::operator<(const TCIMReference& other) const
+{
+    return Folded(*this) < Folded(other);
 }
 
 } // namespace NQOVKSV20

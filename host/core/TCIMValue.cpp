@@ -1,11 +1,14 @@
 #include "host/TCIMValue.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "host/TCIMReference.h"
 #include "host/TKSVException.h"
 
 namespace NQOVKSV20 {
@@ -92,7 +95,7 @@ int IntegerBase(const std::string& digits)
 std::string CanonicalUnsigned(TCIMValue::ECIMType type, const std::string& text)
 {
     const std::string digits = Trim(text);
-    if (digits.empty() || digits[0] == '-') {
+    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) {
         throw Mismatch("\"" + text + "\" is not an unsigned integer");
     }
     errno = 0;
@@ -109,7 +112,7 @@ std::string CanonicalSigned(TCIMValue::ECIMType type, const std::string& text)
     std::string digits = Trim(text);
     const bool negative = !digits.empty() && digits[0] == '-';
     const std::string magnitude = negative || (!digits.empty() && digits[0] == '+') ? digits.substr(1) : digits;
-    if (magnitude.empty() || magnitude[0] == '-' || magnitude[0] == '+') {
+    if (magnitude.empty() || !std::isdigit(static_cast<unsigned char>(magnitude[0]))) {
         throw Mismatch("\"" + text + "\" is not an integer");
     }
     errno = 0;
@@ -125,18 +128,29 @@ std::string CanonicalSigned(TCIMValue::ECIMType type, const std::string& text)
     return value == 0 ? std::string("0") : "-" + std::to_string(value);
 }
 
+// Decimal only: strtod would also take hexadecimal and the words inf and nan.
+bool IsDecimalReal(const std::string& digits)
+{
+    return !digits.empty() && digits.find_first_not_of("0123456789+-.eE") == std::string::npos;
+}
+
 std::string CanonicalReal(TCIMValue::ECIMType type, const std::string& text)
 {
     const std::string digits = Trim(text);
+    if (!IsDecimalReal(digits)) {
+        throw Mismatch("\"" + text + "\" is not a real number");
+    }
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(digits.c_str(), &end);
-    if (digits.empty() || *end != '\0') {
+    if (*end != '\0') {
         throw Mismatch("\"" + text + "\" is not a real number");
     }
-    if (type == TCIMValue::TCIMType::kReal32 && errno != ERANGE && value != 0 &&
-        (value > std::numeric_limits<float>::max() || value < -std::numeric_limits<float>::max())) {
-        throw Mismatch("\"" + text + "\" does not fit real32");
+    // ERANGE also reports an underflow, which rounds to a fitting value.
+    const double limit =
+        type == TCIMValue::TCIMType::kReal32 ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+    if (std::fabs(value) > limit) {
+        throw Mismatch("\"" + text + "\" does not fit " + TCIMValue::TCIMType(type).GetName());
     }
     return digits;
 }
@@ -153,28 +167,65 @@ std::string CanonicalBoolean(const std::string& text)
     throw Mismatch("\"" + text + "\" is not a boolean");
 }
 
-// One UTF-8 encoded character.
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// The code point of one UTF-8 encoded character of one to three bytes, or -1.
+long DecodeUtf8(const std::string& text)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const std::string::size_type length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : 0;
+    if (length == 0 || text.size() != length) {
+        return -1;
+    }
+    long code = length == 1 ? lead : lead & (length == 2 ? 0x1f : 0x0f);
+    for (std::string::size_type i = 1; i < length; ++i) {
+        if (!IsContinuation(text[i])) {
+            return -1;
+        }
+        code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3f);
+    }
+    const long smallest = length == 1 ? 0 : length == 2 ? 0x80 : 0x800;
+    return code < smallest ? -1 : code;
+}
+
+// One UCS-2 character, UTF-8 encoded: no surrogate, nothing beyond U+FFFF.
 std::string CanonicalChar16(const std::string& text)
 {
-    if (text.empty()) {
-        throw Mismatch("empty char16");
-    }
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::string::size_type length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-    if (text.size() != length) {
+    const long code = text.empty() ? -1 : DecodeUtf8(text);
+    if (code < 0 || (code >= 0xd800 && code <= 0xdfff)) {
         throw Mismatch("\"" + text + "\" is not one char16");
     }
     return text;
 }
 
+// yyyymmddhhmmss.mmmmmmsutc or the interval ddddddddhhmmss.mmmmmm:000; an
+// asterisk stands for a digit that does not matter.
 std::string CanonicalDatetime(const std::string& text)
 {
     const std::string stamp = Trim(text);
-    // yyyymmddhhmmss.mmmmmmsutc or the interval ddddddddhhmmss.mmmmmm:000
-    if (stamp.size() != 25 || stamp[14] != '.' || (stamp[21] != '+' && stamp[21] != '-' && stamp[21] != ':')) {
+    bool valid = stamp.size() == 25 && stamp[14] == '.' &&
+                 (stamp[21] == '+' || stamp[21] == '-' || (stamp[21] == ':' && stamp.compare(22, 3, "000") == 0));
+    for (std::string::size_type i = 0; valid && i < stamp.size(); ++i) {
+        valid = i == 14 || i == 21 || std::isdigit(static_cast<unsigned char>(stamp[i])) || stamp[i] == '*';
+    }
+    if (!valid) {
         throw Mismatch("\"" + text + "\" is not a CIM datetime");
     }
     return stamp;
+}
+
+// Kept as written once it reads as an object path.
+std::string CanonicalReference(const std::string& text)
+{
+    try {
+        TCIMReference::Parse(text);
+    } catch (const TKSVException& error) {
+        throw Mismatch("not a reference: " + error.GetDetail());
+    }
+    return text;
 }
 
 std::string Canonical(TCIMValue::ECIMType type, const std::string& text)
@@ -195,6 +246,8 @@ std::string Canonical(TCIMValue::ECIMType type, const std::string& text)
         return CanonicalChar16(text);
     case TCIMValue::TCIMType::kDatetime:
         return CanonicalDatetime(text);
+    case TCIMValue::TCIMType::kReference:
+        return CanonicalReference(text);
     case TCIMValue::TCIMType::kNull:
         throw Mismatch("a value needs a type");
     default:

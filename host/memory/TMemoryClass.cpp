@@ -31,6 +31,43 @@ template <class T> void CheckNotEmpty(const boost::shared_ptr<T>& pointer, const
     }
 }
 
+// Hands each item to the callback; false once the callback answered false.
+template <class TItems, class TCallback> bool Report(const TItems& items, const TCallback& callback)
+{
+    for (const auto& item : items) {
+        if (!callback(item)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The declarations of a chain of classes, the superclasses' first; a
+// subclass's declaration takes the place of the one it overrides.
+template <class T, class TChain, class TGetList>
+std::vector<boost::shared_ptr<T>> Merge(const TChain& chain, TGetList list)
+{
+    TNamedList<T> all;
+    for (auto cimClass = chain.rbegin(); cimClass != chain.rend(); ++cimClass) {
+        for (const auto& decl : list(**cimClass).Items()) {
+            all.Put(decl);
+        }
+    }
+    return all.Items();
+}
+
+// The nearest declaration of that name along a chain of classes.
+template <class T, class TChain, class TGetList>
+boost::shared_ptr<T> FindNearest(const TChain& chain, const std::string& name, TGetList list)
+{
+    for (const auto* cimClass : chain) {
+        if (const boost::shared_ptr<T> decl = list(*cimClass).Find(name)) {
+            return decl;
+        }
+    }
+    return boost::shared_ptr<T>();
+}
+
 void RemoveWeak(std::vector<boost::weak_ptr<ICIMClass>>& list, const ICIMClass* item)
 {
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -440,11 +477,7 @@ void TMemoryClass::EnumerateAssociatedClasses(const TClassCallback& callback, co
                                               const std::string& resultRole, TContextMap)
 {
     const std::vector<TMemoryClassPtr> associated = AssociatedClasses(assocClass, resultClass, role, resultRole);
-    for (const auto& cimClass : associated) {
-        if (!callback(cimClass)) {
-            return;
-        }
-    }
+    Report(associated, callback);
 }
 
 std::vector<boost::shared_ptr<TMemoryClass>> TMemoryClass::AssociatedClasses(const std::string& assocClass,
@@ -501,11 +534,7 @@ void TMemoryClass::EnumerateAssociationClasses(const TClassCallback& callback, c
             matching.push_back(association);
         }
     }
-    for (const auto& association : matching) {
-        if (!callback(association)) {
-            return;
-        }
-    }
+    Report(matching, callback);
 }
 
 void TMemoryClass::AddAssociationClass(boost::shared_ptr<ICIMClass> association)
@@ -521,10 +550,11 @@ void TMemoryClass::RemoveAssociationClass(boost::shared_ptr<ICIMClass> associati
 
 void TMemoryClass::RegisterAssociation()
 {
-    if (!fInNamespace || fPseudoRoot || !IsAssociation(TContextMap())) {
+    // Without its namespace a class has nothing to register with.
+    const boost::shared_ptr<TMemoryNamespace> cimNamespace = fNamespace.lock();
+    if (!cimNamespace || !fInNamespace || fPseudoRoot || !IsAssociation(TContextMap())) {
         return;
     }
-    const boost::shared_ptr<TMemoryNamespace> cimNamespace = LockNamespace();
     const TMemoryClassPtr self = shared_from_this();
     std::set<std::string> targets;
     for (const auto& reference : ReferenceDecls()) {
@@ -584,14 +614,9 @@ void TMemoryClass::ChangeDeclarations(const boost::function<void()>& change)
 
 std::vector<boost::shared_ptr<ICIMPropertyDecl>> TMemoryClass::CollectPropertyDecls() const
 {
-    const std::vector<const TMemoryClass*> chain = Chain();
-    TNamedList<ICIMPropertyDecl> all;
-    for (auto cimClass = chain.rbegin(); cimClass != chain.rend(); ++cimClass) {
-        for (const auto& decl : (*cimClass)->fPropertyDecls.Items()) {
-            all.Put(decl);
-        }
-    }
-    return all.Items();
+    return Merge<ICIMPropertyDecl>(Chain(), [](const TMemoryClass& cimClass) -> const TNamedList<ICIMPropertyDecl>& {
+        return cimClass.fPropertyDecls;
+    });
 }
 
 bool TMemoryClass::IsKeyName(const std::string& name) const
@@ -637,22 +662,15 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std
 
 boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::GetPropertyDecl(const std::string& name, TContextMap) const
 {
-    for (const TMemoryClass* cimClass : Chain()) {
-        if (const TPropertyDeclPtr decl = cimClass->fPropertyDecls.Find(name)) {
-            return decl;
-        }
-    }
-    return TPropertyDeclPtr();
+    return FindNearest<ICIMPropertyDecl>(
+        Chain(), name,
+        [](const TMemoryClass& cimClass) -> const TNamedList<ICIMPropertyDecl>& { return cimClass.fPropertyDecls; });
 }
 
 void TMemoryClass::EnumeratePropertyDecls(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
                                           TContextMap) const
 {
-    for (const auto& decl : CollectPropertyDecls()) {
-        if (!callback(decl)) {
-            return;
-        }
-    }
+    Report(CollectPropertyDecls(), callback);
 }
 
 void TMemoryClass::AddPropertyDecl(boost::shared_ptr<ICIMPropertyDecl> decl)
@@ -738,10 +756,8 @@ bool TMemoryClass::VisitInstances(const boost::function<bool(boost::shared_ptr<I
                                   const TContextMap& context)
 {
     const TInstanceList instances(fInstances);
-    for (const auto& instance : instances) {
-        if (!callback(instance)) {
-            return false;
-        }
+    if (!Report(instances, callback)) {
+        return false;
     }
     if (!deep) {
         return true;
@@ -809,13 +825,29 @@ void TMemoryClass::AddInstance(boost::shared_ptr<ICIMInstance> instance)
 void TMemoryClass::RemoveInstance(boost::shared_ptr<ICIMInstance> instance)
 {
     CheckNotEmpty(instance, "an instance of " + fName);
-    const auto found = fInstanceIndex.find(PathKey(instance->GetPath()));
-    if (found == fInstanceIndex.end() || *found->second != instance) {
+    const auto found = FindIndexEntry(instance);
+    if (found == fInstanceIndex.end()) {
         throw Error(TKSVStatusCode::kNotFound,
                     "class " + fName + " holds no instance " + instance->GetPath().ToString());
     }
     fInstances.erase(found->second);
     fInstanceIndex.erase(found);
+}
+
+// By its path first; an instance whose key values were changed in place is
+// still indexed under its old path.
+TMemoryClass::TInstanceIndex::iterator TMemoryClass::FindIndexEntry(const boost::shared_ptr<ICIMInstance>& instance)
+{
+    const auto byPath = fInstanceIndex.find(PathKey(instance->GetPath()));
+    if (byPath != fInstanceIndex.end() && *byPath->second == instance) {
+        return byPath;
+    }
+    for (auto entry = fInstanceIndex.begin(); entry != fInstanceIndex.end(); ++entry) {
+        if (*entry->second == instance) {
+            return entry;
+        }
+    }
+    return fInstanceIndex.end();
 }
 
 boost::shared_ptr<ICIMInstance> TMemoryClass::FindInstance(const TCIMReference& path) const
@@ -834,14 +866,9 @@ void TMemoryClass::ClearInstances()
 
 std::vector<boost::shared_ptr<ICIMMethodDecl>> TMemoryClass::CollectMethodDecls() const
 {
-    const std::vector<const TMemoryClass*> chain = Chain();
-    TNamedList<ICIMMethodDecl> all;
-    for (auto cimClass = chain.rbegin(); cimClass != chain.rend(); ++cimClass) {
-        for (const auto& decl : (*cimClass)->fMethodDecls.Items()) {
-            all.Put(decl);
-        }
-    }
-    return all.Items();
+    return Merge<ICIMMethodDecl>(Chain(), [](const TMemoryClass& cimClass) -> const TNamedList<ICIMMethodDecl>& {
+        return cimClass.fMethodDecls;
+    });
 }
 
 boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::string& name,
@@ -856,22 +883,15 @@ boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::st
 
 boost::shared_ptr<ICIMMethodDecl> TMemoryClass::GetMethodDecl(const std::string& name, TContextMap) const
 {
-    for (const TMemoryClass* cimClass : Chain()) {
-        if (const boost::shared_ptr<ICIMMethodDecl> decl = cimClass->fMethodDecls.Find(name)) {
-            return decl;
-        }
-    }
-    return boost::shared_ptr<ICIMMethodDecl>();
+    return FindNearest<ICIMMethodDecl>(
+        Chain(), name,
+        [](const TMemoryClass& cimClass) -> const TNamedList<ICIMMethodDecl>& { return cimClass.fMethodDecls; });
 }
 
 void TMemoryClass::EnumerateMethodDecls(const boost::function<bool(boost::shared_ptr<ICIMMethodDecl>)>& callback,
                                         TContextMap) const
 {
-    for (const auto& decl : CollectMethodDecls()) {
-        if (!callback(decl)) {
-            return;
-        }
-    }
+    Report(CollectMethodDecls(), callback);
 }
 
 void TMemoryClass::AddMethodDecl(boost::shared_ptr<ICIMMethodDecl> decl)
@@ -1010,11 +1030,7 @@ void TMemoryClass::EnumerateQualifiers(const boost::function<bool(boost::shared_
                                        TContextMap) const
 {
     const std::vector<boost::shared_ptr<ICIMQualifier>> qualifiers(fQualifiers.Items());
-    for (const auto& qualifier : qualifiers) {
-        if (!callback(qualifier)) {
-            return;
-        }
-    }
+    Report(qualifiers, callback);
 }
 
 } // namespace NQOVKSV20

@@ -46,6 +46,8 @@ public:
     void RemoveFromNamespace(TContextMap context) override;
     void ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap context) override;
     const std::string& GetName(TContextMap context) const override;
+    // TKSVException kNotFound once the namespace has gone, as for every
+    // operation that needs it.
     boost::shared_ptr<ICIMNamespace> GetNamespace(TContextMap context) const override;
     bool IsAssociation(TContextMap context) const override;
     bool IsAbstract(TContextMap context) const override;
@@ -56,6 +58,9 @@ public:
     // another namespace (or a union class) counts; every class of the
     // namespace is a subclass of its "<root>".
     bool IsSubclassOf(boost::shared_ptr<const ICIMClass> other, TContextMap context) const override;
+    // Associations are indexed when the class joins the namespace and after
+    // each change of its declarations or qualifiers: set a reference's class
+    // before that. An association refers to a class and all its subclasses.
     void EnumerateAssociatedClasses(const TClassCallback& callback, const std::string& assocClass,
                                     const std::string& resultClass, const std::string& role,
                                     const std::string& resultRole, TContextMap context) override;
@@ -74,6 +79,7 @@ public:
     void SetPropertyValue(const std::string& name, const TCIMValue& value, TContextMap context) override;
     void EnumerateStaticProperties(const boost::function<bool(boost::shared_ptr<ICIMProperty>)>& callback,
                                    TContextMap context) override;
+    // TKSVException kNotSupported for an abstract class.
     boost::shared_ptr<ICIMInstance> AllocateInstance(TContextMap context) override;
     void EnumerateInstances(const boost::function<bool(boost::shared_ptr<ICIMInstance>)>& callback, bool deep,
                             TContextMap context) override;
@@ -83,7 +89,9 @@ public:
     void EnumerateMethodDecls(const boost::function<bool(boost::shared_ptr<ICIMMethodDecl>)>& callback,
                               TContextMap context) const override;
     // The method must be declared (own or inherited), else TKSVException
-    // kNotFound. Without a handler the answer is a null of the return type.
+    // kNotFound; every entry of the map must be a declared parameter whose
+    // type it fits (kInvalidParameter, kTypeMismatch). Without a handler the
+    // answer is a null of the return type.
     TCIMValue InvokeMethod(const std::string& name, TContextMap& parameters, TContextMap context) override;
     bool operator==(ICIMClass& other) const override;
     bool operator<(ICIMClass& other) const override;
@@ -135,6 +143,7 @@ public:
 private:
     friend class TMemoryNamespace;
     typedef std::list<boost::shared_ptr<ICIMInstance>> TInstanceList;
+    typedef std::unordered_map<std::string, TInstanceList::iterator> TInstanceIndex;
     typedef boost::shared_ptr<ICIMPropertyDecl> TPropertyDeclPtr;
     typedef boost::shared_ptr<TMemoryClass> TMemoryClassPtr;
 
@@ -169,6 +178,7 @@ private:
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
+    TInstanceIndex::iterator FindIndexEntry(const boost::shared_ptr<ICIMInstance>& instance);
 
     // The association index follows the class's references: each referenced
     // class in the namespace lists it, a referenced class not yet there gets
@@ -195,7 +205,7 @@ private:
     // exactly what it registered whatever changed in between.
     std::vector<std::string> fAssociationTargets;
     TInstanceList fInstances;
-    std::unordered_map<std::string, TInstanceList::iterator> fInstanceIndex;
+    TInstanceIndex fInstanceIndex;
     std::map<std::string, TMethodHandler, TNoCase> fMethodHandlers;
 };
 

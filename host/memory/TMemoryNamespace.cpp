@@ -1,5 +1,7 @@
 #include "host/memory/TMemoryNamespace.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "host/ICIMClass.h"
@@ -19,6 +21,19 @@ const char kRootName[] = "<root>";
 TKSVException Error(TKSVStatusCode::EStatus status, const std::string& text)
 {
     return TKSVException(TKSVStatusCode(status), text);
+}
+
+// A CIM identifier: a letter, '_' or a non-ASCII character, then digits too.
+// Anything else would not survive an object path.
+bool IsClassName(const std::string& name)
+{
+    const auto isStart = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+    if (name.empty() || !isStart(static_cast<unsigned char>(name[0]))) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [&isStart](char c) {
+        return isStart(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
+    });
 }
 
 } // namespace
@@ -50,7 +65,7 @@ void TMemoryNamespace::AddUnderlyingNamespace(boost::shared_ptr<ICIMNamespace>, 
 boost::shared_ptr<ICIMClass> TMemoryNamespace::AllocateClass(const std::string& name,
                                                              boost::shared_ptr<ICIMClass> superClass, TContextMap)
 {
-    if (name.empty() || name == kRootName) {
+    if (!IsClassName(name)) {
         throw Error(TKSVStatusCode::kInvalidParameter, "\"" + name + "\" is not a class name");
     }
     boost::shared_ptr<TMemoryClass> parent;
@@ -89,11 +104,9 @@ void TMemoryNamespace::EnumerateProviders(const boost::function<bool(boost::shar
     }
 }
 
-boost::shared_ptr<ICIMQualifierDecl> TMemoryNamespace::AllocateQualifierDecl(const std::string& name,
-                                                                             const TCIMValue& value,
-                                                                             ICIMQualifierDecl::EScope scope,
-                                                                             ICIMQualifierDecl::EFlavor flavor,
-                                                                             TContextMap)
+boost::shared_ptr<ICIMQualifierDecl>
+TMemoryNamespace::AllocateQualifierDecl(const std::string& name, const TCIMValue& value,
+                                        ICIMQualifierDecl::EScope scope, ICIMQualifierDecl::EFlavor flavor, TContextMap)
 {
     const boost::shared_ptr<ICIMQualifierDecl> decl(new TMemoryQualifierDecl(name, value, scope, flavor));
     fQualifierDecls.Put(decl);
@@ -148,11 +161,11 @@ void TMemoryNamespace::ModifyInstance(const TCIMReference& path, TContextMap val
     for (const auto& entry : values) {
         const boost::shared_ptr<ICIMPropertyDecl> decl = cimClass->GetPropertyDecl(entry.first, TContextMap());
         if (!decl) {
-            throw Error(TKSVStatusCode::kNotFound, "class " + cimClass->GetName(TContextMap()) +
-                                                       " has no property " + entry.first);
+            throw Error(TKSVStatusCode::kNotFound,
+                        "class " + cimClass->GetName(TContextMap()) + " has no property " + entry.first);
         }
-        const TCIMValue value = TMemoryTypeCheck::Conform(decl->GetDefaultValue(), entry.second,
-                                                          "property " + decl->GetName());
+        const TCIMValue value =
+            TMemoryTypeCheck::Conform(decl->GetDefaultValue(), entry.second, "property " + decl->GetName());
         const boost::shared_ptr<ICIMProperty> current = instance->GetProperty(entry.first);
         if (keys.count(entry.first) != 0 && (!current || current->GetValue() != value)) {
             throw Error(TKSVStatusCode::kInvalidParameter,
@@ -212,13 +225,12 @@ boost::shared_ptr<TMemoryClass> TMemoryNamespace::FindClassOf(const TCIMReferenc
     return cimClass;
 }
 
-boost::shared_ptr<ICIMInstance> TMemoryNamespace::FindInstanceOf(const TCIMReference& path,
-                                                                 const char* operation) const
+boost::shared_ptr<ICIMInstance> TMemoryNamespace::FindInstanceOf(const TCIMReference& path, const char* operation) const
 {
     const boost::shared_ptr<ICIMInstance> instance = FindClassOf(path, operation)->FindInstance(path);
     if (!instance) {
-        throw Error(TKSVStatusCode::kNotFound, std::string("cannot ") + operation + " " + path.ToString() +
-                                                   ": no such instance");
+        throw Error(TKSVStatusCode::kNotFound,
+                    std::string("cannot ") + operation + " " + path.ToString() + ": no such instance");
     }
     return instance;
 }
