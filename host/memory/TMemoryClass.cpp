@@ -794,7 +794,10 @@ void TMemoryClass::CheckKeys(const TCIMReference& path) const
     EnumerateKeyNames(
         [&](const std::string* name) {
             const TCIMValue* value = path.GetKeyValue(*name);
-            if (value == nullptr || value->IsNull()) {
+            // A key marked Propagated comes from the scoping instance, which
+            // the object manager supplies; instance files leave it out.
+            if ((value == nullptr || value->IsNull()) &&
+                !GetPropertyDecl(*name, TContextMap())->GetQualifier("Propagated", TContextMap())) {
                 throw Error(TKSVStatusCode::kInvalidParameter,
                             "instance " + path.ToString() + " of " + fName + " has no value for its key " + *name);
             }
