@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include <expat.h>
 
@@ -606,7 +607,7 @@ void TCIMXmlLoader::EndQualifierDeclaration()
         Fail(TKSVStatusCode::kTypeMismatch, std::string("the default value of qualifier ") + fQualifier.fName +
                                                 (isArray ? " is not an array" : " is an array, but ISARRAY is false"));
     }
-    const TCIMValue value = slot.fPresent ? slot.fValue : TCIMValue::Null(fQualifier.fType, isArray);
+    const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, isArray);
     boost::shared_ptr<ICIMQualifierDecl> decl =
         fTarget->AllocateQualifierDecl(fQualifier.fName, value, fQualifier.fScope, fQualifier.fFlavor, NoContext());
     fLoaded.push_back(decl);
@@ -660,7 +661,7 @@ void TCIMXmlLoader::EndQualifier()
         Fail(TKSVStatusCode::kTypeMismatch,
              "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
-    const TCIMValue value = slot.fPresent ? slot.fValue : TCIMValue::Null(fQualifier.fType, declared.IsArray());
+    const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray());
     ICIMNamedElement& element = QualifierOwner();
     boost::shared_ptr<ICIMQualifier> qualifier =
         element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
@@ -775,8 +776,7 @@ void TCIMXmlLoader::EndProperty()
 {
     const TValueSlot& slot = fProperty.fValue;
     if (InInstance()) {
-        fInstance->SetPropertyValue(fProperty.fName,
-                                    slot.fPresent ? slot.fValue : TCIMValue::Null(fProperty.fType, fProperty.fArray));
+        fInstance->SetPropertyValue(fProperty.fName, TakeValue(fProperty.fValue, fProperty.fType, fProperty.fArray));
         return;
     }
     if (slot.fPresent) {
@@ -832,12 +832,22 @@ TCIMValue::ECIMType TCIMXmlLoader::ValueTypeOf(EElement owner) const
     return owner == V::kQualifier || owner == V::kQualifierDeclaration ? fQualifier.fType : fProperty.fType;
 }
 
-void TCIMXmlLoader::SetValue(TValueSlot& slot, const TCIMValue& value)
+// The value read, moved out of its slot (descriptions are long), or a null.
+TCIMValue TCIMXmlLoader::TakeValue(TValueSlot& slot, TCIMValue::ECIMType type, bool isArray)
+{
+    if (!slot.fPresent) {
+        return TCIMValue::Null(type, isArray);
+    }
+    slot.fPresent = false;
+    return std::move(slot.fValue);
+}
+
+void TCIMXmlLoader::SetValue(TValueSlot& slot, TCIMValue value)
 {
     if (slot.fPresent) {
         Fail(TKSVStatusCode::kParseError, std::string(V::GetName(Parent())) + " holds more than one value");
     }
-    slot.fValue = value;
+    slot.fValue = std::move(value);
     slot.fPresent = true;
 }
 

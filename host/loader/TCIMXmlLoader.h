@@ -123,7 +123,8 @@ private:
     bool InInstance() const;
     TValueSlot& ValueSlotOf(EElement owner);
     TCIMValue::ECIMType ValueTypeOf(EElement owner) const;
-    void SetValue(TValueSlot& slot, const TCIMValue& value);
+    void SetValue(TValueSlot& slot, TCIMValue value);
+    static TCIMValue TakeValue(TValueSlot& slot, TCIMValue::ECIMType type, bool isArray);
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
     TDeclPtr QualifierDecl(bool isArray);

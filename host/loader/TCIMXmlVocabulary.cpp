@@ -22,8 +22,7 @@ constexpr TMask kHasQualifiers = Bit(V::kClass) | Bit(V::kInstance) | Bit(V::kPr
                                  Bit(V::kParameterReference) | Bit(V::kParameterArray) | Bit(V::kParameterRefArray);
 constexpr TMask kHasParameters = Bit(V::kMethod);
 constexpr TMask kHasProperties = Bit(V::kClass) | Bit(V::kInstance);
-constexpr TMask kHoldsReference =
-    Bit(V::kPropertyReference) | Bit(V::kKeyBinding) | Bit(V::kInstanceName);
+constexpr TMask kHoldsReference = Bit(V::kPropertyReference) | Bit(V::kKeyBinding) | Bit(V::kInstanceName);
 
 struct TEntry {
     const char* fName;
@@ -79,8 +78,7 @@ const TEntry kEntries[] = {
     {"LOCALCLASSPATH", 14, V::kLocalClassPath, Bit(V::kValueObjectWithLocalPath) | Bit(V::kValueReference)},
     {"CLASSNAME", 9, V::kClassName, Bit(V::kClassPath) | Bit(V::kLocalClassPath) | Bit(V::kValueReference)},
     {"INSTANCEPATH", 12, V::kInstancePath, Bit(V::kValueObjectWithPath) | Bit(V::kValueReference)},
-    {"LOCALINSTANCEPATH", 17, V::kLocalInstancePath,
-     Bit(V::kValueObjectWithLocalPath) | Bit(V::kValueReference)},
+    {"LOCALINSTANCEPATH", 17, V::kLocalInstancePath, Bit(V::kValueObjectWithLocalPath) | Bit(V::kValueReference)},
 };
 
 // The entries indexed by element, for the checks made at every start tag.

@@ -57,9 +57,8 @@ std::string ReadFile(const std::string& path)
     TFileCloser closer(descriptor);
     struct stat status;
     // The size is a hint only: the file may change while it is read.
-    const std::size_t hint = ::fstat(descriptor, &status) == 0 && status.st_size > 0
-                                 ? static_cast<std::size_t>(status.st_size)
-                                 : 0;
+    const std::size_t hint =
+        ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
     std::string text(hint + 1, '\0');
     std::size_t used = 0;
     for (;;) {

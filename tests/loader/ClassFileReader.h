@@ -87,7 +87,7 @@ public:
         } else if (element == "VALUE" && fQualifier != nullptr) {
             fQualifier->fValues.push_back(fText);
         } else if ((element == "VALUE" || element == "VALUE.ARRAY" || element == "VALUE.REFERENCE") &&
-                   fFeature != nullptr) {
+                   fQualifier == nullptr && fFeature != nullptr) {
             fFeature->fHasValue = true;
         } else if (element.compare(0, 8, "PROPERTY") == 0) {
             fFeature = nullptr;
