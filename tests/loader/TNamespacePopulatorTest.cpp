@@ -365,6 +365,34 @@ TEST_F(NamespacePopulatorTest, LoadsInstancesOfEveryObjectKind)
     EXPECT_TRUE(fLog->Lines().empty());
 }
 
+// Keys marked Propagated come from the scoping instance, which instance
+// files leave out; every other key must be given.
+TEST_F(NamespacePopulatorTest, InstancesMayLeaveOutPropagatedKeysOnly)
+{
+    const std::string key = "<QUALIFIER NAME=\"Key\" TYPE=\"boolean\"><VALUE>true</VALUE></QUALIFIER>";
+    LoadText(ClassDocument("<VALUE.OBJECT><CLASS NAME=\"TST_Namespace\"><PROPERTY NAME=\"SystemName\" "
+                           "TYPE=\"string\">" +
+                           key +
+                           "<QUALIFIER NAME=\"Propagated\" TYPE=\"string\"><VALUE>TST_System.Name</VALUE>"
+                           "</QUALIFIER></PROPERTY><PROPERTY NAME=\"Name\" TYPE=\"string\">" +
+                           key + "</PROPERTY></CLASS></VALUE.OBJECT>"));
+    const std::string instance = "<VALUE.OBJECT><INSTANCE CLASSNAME=\"TST_Namespace\"><PROPERTY NAME=\"%s\" "
+                                 "TYPE=\"string\"><VALUE>interop</VALUE></PROPERTY></INSTANCE></VALUE.OBJECT>";
+    LoadText(
+        ClassDocument(instance.substr(0, instance.find("%s")) + "Name" + instance.substr(instance.find("%s") + 2)));
+    TCIMReference path("TST_Namespace");
+    path.AddKeyBinding("Name", Scalar(T::kString, "interop"));
+    EXPECT_TRUE(fNamespace->GetInstance(path, TContextMap()));
+    try {
+        LoadText(ClassDocument(instance.substr(0, instance.find("%s")) + "SystemName" +
+                               instance.substr(instance.find("%s") + 2)));
+        FAIL() << "no exception";
+    } catch (const TKSVException& fault) {
+        EXPECT_EQ(fault.GetCode(), unsigned(TKSVStatusCode::kInvalidParameter));
+        EXPECT_NE(fault.GetDetail().find("has no value for its key Name"), std::string::npos) << fault.GetDetail();
+    }
+}
+
 // Every union namespace populates its repository again from the same files.
 TEST_F(NamespacePopulatorTest, LoadingTheSameFilesAgainChangesNothing)
 {
