@@ -250,10 +250,22 @@ void TCimXmlWriter::EndResponse()
 void TCimXmlWriter::WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
                                        const std::string& messageId)
 {
+    WriteError("IMETHODRESPONSE", method, code, description, messageId);
+}
+
+void TCimXmlWriter::WriteMethodErrorResponse(const std::string& method, unsigned int code,
+                                             const std::string& description, const std::string& messageId)
+{
+    WriteError("METHODRESPONSE", method, code, description, messageId);
+}
+
+void TCimXmlWriter::WriteError(const std::string& response, const std::string& method, unsigned int code,
+                               const std::string& description, const std::string& messageId)
+{
     WriteDocumentStart();
     Open("MESSAGE", {{"ID", messageId}, {"PROTOCOLVERSION", "1.0"}});
     Open("SIMPLERSP");
-    Open("IMETHODRESPONSE", {{"NAME", method}});
+    Open(response, {{"NAME", method}});
     Empty("ERROR", {{"CODE", Number(code)}, {"DESCRIPTION", description}});
     Close();
     Close();

@@ -41,6 +41,9 @@ public:
     // A whole response that carries <ERROR CODE DESCRIPTION>.
     void WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
                             const std::string& messageId = "1");
+    // The same for an extrinsic method: METHODRESPONSE around the ERROR.
+    void WriteMethodErrorResponse(const std::string& method, unsigned int code, const std::string& description,
+                                  const std::string& messageId = "1");
 
     // CLASS with its qualifiers, every property (inherited ones PROPAGATED)
     // and every method.
@@ -85,6 +88,8 @@ private:
     void StartTag(const std::string& element, const TAttributes& attributes);
     void Indent();
     void WriteDocumentStart();
+    void WriteError(const std::string& response, const std::string& method, unsigned int code,
+                    const std::string& description, const std::string& messageId);
 
     void WriteQualifiers(const ICIMNamedElement& element);
     void WriteProperty(const ICIMPropertyDecl& decl, const std::string& className);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "host/ICIMClass.h"
+#include "host/ICIMNamespace.h"
+#include "tools/unionhost/TCimXmlWriter.h"
+#include "tools/unionhost/TWbemRequest.h"
+
+namespace NQOVKSV20 {
+
+class TWbemParameterReader;
+
+// Answers the intrinsic operations of a request from the union namespace and
+// writes the whole response document. The union namespace path answers the
+// class, qualifier and instance-path questions; the path of an underlying
+// namespace names its provider, which the operation passes as "nspID", for
+// GetClass and the instances of a class. Whatever the union namespace
+// refuses or throws becomes the response's ERROR. Calls on the union
+// namespace never overlap: Dispatch holds a lock while it runs.
+class TWbemOperationDispatcher {
+public:
+    // Namespace path ("root/union/plugin") to the provider it names.
+    typedef std::map<std::string, std::string> TProviderPaths;
+
+    TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace, const std::string& unionName,
+                             const TProviderPaths& providerPaths);
+
+    // host goes into the NAMESPACEPATHs of class paths.
+    std::string Dispatch(const TWbemRequest& request, const std::string& host);
+
+    const std::string& GetUnionName() const { return fUnionName; }
+
+private:
+    typedef std::vector<boost::shared_ptr<ICIMClass>> TClassList;
+
+    // The provider a namespace path names: empty for the union namespace
+    // path; TWbemCimError CIM_ERR_INVALID_NAMESPACE for any other path.
+    std::string ProviderOf(const std::string& namespacePath) const;
+    void Run(const TWbemRequest& request, TCimXmlWriter& out);
+    void RunOnProviderPath(const TWbemRequest& request, const std::string& provider, TCimXmlWriter& out);
+
+    void GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out);
+    void EnumerateClasses(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
+    void GetInstance(const TWbemRequest& request, TCimXmlWriter& out);
+    void EnumerateInstances(const TWbemRequest& request, const TContextMap& context, bool namesOnly,
+                            TCimXmlWriter& out);
+    void Associators(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
+    void References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
+    void GetQualifier(const TWbemRequest& request, TCimXmlWriter& out);
+    void EnumerateQualifiers(const TWbemRequest& request, TCimXmlWriter& out);
+    void Refuse(const TWbemRequest& request);
+
+    // The class lookup's answer, or TWbemCimError with cimStatus.
+    boost::shared_ptr<ICIMClass> RequireClass(const std::string& name, const TContextMap& context,
+                                              unsigned int cimStatus);
+    // The class of an association operation's ObjectName; classes only.
+    boost::shared_ptr<ICIMClass> SourceClass(const TWbemParameterReader& parameters);
+    // The root classes (className empty) or the subclasses of a class, with
+    // all their subclasses when deep; each name once, as class lookup answers it.
+    TClassList CollectClasses(const std::string& className, bool deep);
+    void CollectSubClasses(ICIMClass& parent, bool deep, std::set<std::string>& seen, TClassList& classes);
+    void WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
+    // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations answer.
+    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
+
+    boost::shared_ptr<ICIMNamespace> fUnionNamespace;
+    std::string fUnionName;
+    TProviderPaths fProviderPaths;
+    TCimXmlWriter::TNamespacePath fWhere;
+    std::mutex fMutex;
+};
+
+} // namespace NQOVKSV20
