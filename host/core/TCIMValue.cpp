@@ -94,7 +94,9 @@ int IntegerBase(const std::string& digits)
 
 std::string CanonicalUnsigned(TCIMValue::ECIMType type, const std::string& text)
 {
-    const std::string digits = Trim(text);
+    const std::string trimmed = Trim(text);
+    const std::string digits = !trimmed.empty() && trimmed[0] == '+' ? trimmed.substr(1) : trimmed;
+    // strtoull would also take blanks and a sign of its own.
     if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) {
         throw Mismatch("\"" + text + "\" is not an unsigned integer");
     }

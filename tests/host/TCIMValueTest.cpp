@@ -1,0 +1,170 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/TCIMValue.h"
+#include "host/TKSVException.h"
+
+namespace NQOVKSV20 {
+namespace test {
+namespace {
+
+typedef TCIMValue::TCIMType T;
+
+struct TTextCase {
+    T::ECIMType fType;
+    std::string fText;
+    // The canonical text, or nullptr when the text must be refused.
+    const char* fCanonical;
+};
+
+std::ostream& operator<<(std::ostream& stream, const TTextCase& test)
+{
+    return stream << T(test.fType).GetName() << " \"" << test.fText << "\"";
+}
+
+class TCIMValueFromTextTest : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(TCIMValueFromTextTest, AcceptsWhatFitsTheTypeAndRefusesTheRest)
+{
+    const TTextCase& test = GetParam();
+    if (test.fCanonical == nullptr) {
+        try {
+            TCIMValue::FromText(test.fType, test.fText);
+            ADD_FAILURE() << "accepted";
+        } catch (const TKSVException& error) {
+            EXPECT_EQ(error.GetCode(), TKSVStatusCode::kTypeMismatch);
+        }
+        return;
+    }
+    const TCIMValue value = TCIMValue::FromText(test.fType, test.fText);
+    EXPECT_EQ(value.GetType(), test.fType);
+    EXPECT_FALSE(value.IsNull());
+    EXPECT_FALSE(value.IsArray());
+    EXPECT_EQ(value.ToString(), test.fCanonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, TCIMValueFromTextTest,
+                         testing::Values(TTextCase{T::kBoolean, "TRUE", "true"},
+                                         TTextCase{T::kBoolean, " false ", "false"},
+                                         TTextCase{T::kBoolean, "yes", nullptr}, TTextCase{T::kBoolean, "", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(Integers, TCIMValueFromTextTest,
+                         testing::Values(TTextCase{T::kUint8, "255", "255"}, TTextCase{T::kUint8, "256", nullptr},
+                                         TTextCase{T::kUint8, "-1", nullptr}, TTextCase{T::kUint8, "0x10", "16"},
+                                         TTextCase{T::kUint8, " 7 ", "7"}, TTextCase{T::kUint8, "7a", nullptr},
+                                         TTextCase{T::kUint8, "", nullptr}, TTextCase{T::kUint8, "+5", "5"},
+                                         TTextCase{T::kUint8, "+ 5", nullptr}, TTextCase{T::kUint8, "+-5", nullptr},
+                                         TTextCase{T::kUint16, "65535", "65535"},
+                                         TTextCase{T::kUint32, "4294967296", nullptr},
+                                         TTextCase{T::kUint64, "18446744073709551615", "18446744073709551615"},
+                                         TTextCase{T::kUint64, "18446744073709551616", nullptr},
+                                         TTextCase{T::kSint8, "-128", "-128"}, TTextCase{T::kSint8, "-129", nullptr},
+                                         TTextCase{T::kSint8, "128", nullptr}, TTextCase{T::kSint8, "+12", "12"},
+                                         TTextCase{T::kSint8, "-0", "0"}, TTextCase{T::kSint8, "-0x80", "-128"},
+                                         TTextCase{T::kSint8, "- 5", nullptr}, TTextCase{T::kSint8, "--5", nullptr},
+                                         TTextCase{T::kSint8, "-", nullptr}, TTextCase{T::kSint16, "-32768", "-32768"},
+                                         TTextCase{T::kSint32, "2147483648", nullptr},
+                                         TTextCase{T::kSint64, "-9223372036854775808", "-9223372036854775808"},
+                                         TTextCase{T::kSint64, "9223372036854775808", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(Reals, TCIMValueFromTextTest,
+                         testing::Values(TTextCase{T::kReal32, "1.5", "1.5"}, TTextCase{T::kReal32, "3.5e38", nullptr},
+                                         TTextCase{T::kReal32, "1e999", nullptr},
+                                         TTextCase{T::kReal64, "1e308", "1e308"},
+                                         TTextCase{T::kReal64, "-2.5e-3", "-2.5e-3"},
+                                         TTextCase{T::kReal64, "1e999", nullptr},
+                                         TTextCase{T::kReal64, "0x10", nullptr}, TTextCase{T::kReal64, "inf", nullptr},
+                                         TTextCase{T::kReal64, "nan", nullptr}, TTextCase{T::kReal64, "1.5.5", nullptr},
+                                         TTextCase{T::kReal64, "abc", nullptr}, TTextCase{T::kReal64, "", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TCIMValueFromTextTest,
+    testing::Values(TTextCase{T::kChar16, "a", "a"}, TTextCase{T::kChar16, " ", " "},
+                    TTextCase{T::kChar16, "\xc3\xa9", "\xc3\xa9"},
+                    TTextCase{T::kChar16, "\xe2\x82\xac", "\xe2\x82\xac"}, TTextCase{T::kChar16, "ab", nullptr},
+                    TTextCase{T::kChar16, "", nullptr},
+                    // Beyond U+FFFF, a surrogate, a cut sequence, a stray continuation byte, an overlong form.
+                    TTextCase{T::kChar16, "\xf0\x9f\x98\x80", nullptr}, TTextCase{T::kChar16, "\xed\xa0\x80", nullptr},
+                    TTextCase{T::kChar16, "\xc3", nullptr}, TTextCase{T::kChar16, "\x80\x80", nullptr},
+                    TTextCase{T::kChar16, "\xc0\x80", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Datetimes, TCIMValueFromTextTest,
+    testing::Values(TTextCase{T::kDatetime, "20240131123000.000000+060", "20240131123000.000000+060"},
+                    TTextCase{T::kDatetime, "00000001020304.000005:000", "00000001020304.000005:000"},
+                    TTextCase{T::kDatetime, "2024**********.******+000", "2024**********.******+000"},
+                    TTextCase{T::kDatetime, "2024013112300.000000+060", nullptr},
+                    TTextCase{T::kDatetime, "2024013112300x.000000+060", nullptr},
+                    TTextCase{T::kDatetime, "20240131123000.000000+0a0", nullptr},
+                    TTextCase{T::kDatetime, "00000001020304.000005:060", nullptr},
+                    TTextCase{T::kDatetime, "20240131123000,000000+060", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(TextsAndReferences, TCIMValueFromTextTest,
+                         testing::Values(TTextCase{T::kString, " any text ", " any text "},
+                                         TTextCase{T::kString, "", ""},
+                                         TTextCase{T::kReference, "CIM_Disk.DeviceID=\"a\"", "CIM_Disk.DeviceID=\"a\""},
+                                         TTextCase{T::kReference, "CIM_Disk=@", "CIM_Disk=@"},
+                                         TTextCase{T::kReference, "not a path", nullptr},
+                                         TTextCase{T::kReference, "", nullptr}, TTextCase{T::kNull, "x", nullptr}));
+
+TEST(TCIMValueTest, AnArrayIsRefusedForItsFirstBadElement)
+{
+    const TCIMValue value = TCIMValue::FromTextArray(T::kUint8, {"1", "0x2", " 3"});
+    EXPECT_TRUE(value.IsArray());
+    EXPECT_EQ(value.GetElements(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_FALSE(TCIMValue::FromTextArray(T::kUint8, {}).IsNull());
+
+    try {
+        TCIMValue::FromTextArray(T::kUint8, {"1", "300", "x"});
+        ADD_FAILURE() << "accepted";
+    } catch (const TKSVException& error) {
+        EXPECT_EQ(error.GetCode(), TKSVStatusCode::kTypeMismatch);
+        EXPECT_NE(error.GetDetail().find("300"), std::string::npos) << error.GetDetail();
+    }
+}
+
+TEST(TCIMValueTest, ConversionsRefuseWhatHasNoScalarValue)
+{
+    EXPECT_EQ(TCIMValue::FromText(T::kSint16, "12").ToUInt64(), 12u);
+    EXPECT_EQ(TCIMValue(true).ToUInt64(), 1u);
+    const TCIMValue refused[] = {TCIMValue(),
+                                 TCIMValue::Null(T::kUint8),
+                                 TCIMValue::FromTextArray(T::kUint8, {"1"}),
+                                 TCIMValue(-3LL),
+                                 TCIMValue("7"),
+                                 TCIMValue(1.5)};
+    for (const TCIMValue& value : refused) {
+        EXPECT_THROW(value.ToUInt64(), TKSVException) << value.GetType().GetName();
+    }
+    EXPECT_THROW(TCIMValue::Null(T::kString).ToString(), TKSVException);
+    EXPECT_THROW(TCIMValue("true").ToBool(), TKSVException);
+}
+
+TEST(TCIMValueTest, EqualityTakesTypeArrayAndNullIntoAccount)
+{
+    EXPECT_EQ(TCIMValue::FromText(T::kUint8, "0x0a"), TCIMValue::FromText(T::kUint8, "10"));
+    EXPECT_NE(TCIMValue::FromText(T::kUint8, "10"), TCIMValue::FromText(T::kUint16, "10"));
+    EXPECT_NE(TCIMValue::FromText(T::kUint8, "10"), TCIMValue::FromTextArray(T::kUint8, {"10"}));
+    EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue(""));
+    EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue());
+}
+
+TEST(TCIMValueTest, TypeNamesReadBackAsTheirType)
+{
+    for (int code = T::kBoolean; code <= T::kReference; ++code) {
+        const T type(static_cast<T::ECIMType>(code));
+        T::ECIMType read = T::kNull;
+        ASSERT_TRUE(T::FromName(type.GetName(), read)) << code;
+        EXPECT_EQ(read, type);
+    }
+    T::ECIMType read = T::kNull;
+    EXPECT_FALSE(T::FromName("Uint8", read));
+    EXPECT_FALSE(T::FromName("", read));
+    EXPECT_STREQ(T(T::kNull).GetName(), "");
+}
+
+} // namespace
+} // namespace test
+} // namespace NQOVKSV20
