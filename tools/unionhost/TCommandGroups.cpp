@@ -3,6 +3,7 @@
 #include "tools/unionhost/TClassCommands.h"
 #include "tools/unionhost/TInstanceCommands.h"
 #include "tools/unionhost/TNamespaceCommands.h"
+#include "tools/unionhost/TOperatorCommands.h"
 
 namespace NQOVKSV20 {
 
@@ -11,6 +12,7 @@ void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host)
     RegisterClassCommands(interpreter, host);
     RegisterInstanceCommands(interpreter, host);
     RegisterNamespaceCommands(interpreter, host);
+    RegisterOperatorCommands(interpreter, host);
 }
 
 } // namespace NQOVKSV20

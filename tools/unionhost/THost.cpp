@@ -21,6 +21,7 @@
 #include "host/memory/TMemoryProvider.h"
 #include "tools/unionhost/TLoadProgress.h"
 #include "tools/unionhost/TLogRecorder.h"
+#include "tools/unionhost/TSchemaFileSkipper.h"
 
 namespace NQOVKSV20 {
 
@@ -164,6 +165,8 @@ THost::THost(const THostDescription& description, const TOptions& options)
     MakeUnderlyingNamespaces();
 
     const std::size_t before = recorder.GetErrors().size();
+    // A listed schema file that fails is left out, so the host starts and the load health names each one.
+    const TSchemaFileSkipper skipper;
     AllocateUnion(unionProvider);
     fLoadErrors.assign(recorder.GetErrors().begin() + before, recorder.GetErrors().end());
 }
