@@ -152,20 +152,21 @@ void TSchemaDirectoryScanner::StartElement(const char* name, const char** attrib
     if (name[0] != 'C' && name[0] != 'I' && name[0] != 'Q') {
         return;
     }
-    const unsigned long line = XML_GetCurrentLineNumber(fParser);
+    // Only for the elements kept: expat counts lines by scanning the text
+    // since it last counted.
     if (std::strcmp(name, "CLASS") == 0) {
         const char* className = FindAttribute(attributes, "NAME");
         const char* superClass = FindAttribute(attributes, "SUPERCLASS");
         TSchemaFileFacts::TClassFact fact;
         fact.fName = className != nullptr ? className : "";
         fact.fSuperClass = superClass != nullptr ? superClass : "";
-        fact.fLine = line;
+        fact.fLine = XML_GetCurrentLineNumber(fParser);
         fFacts->fClasses.push_back(fact);
     } else if (std::strcmp(name, "INSTANCE") == 0) {
         const char* className = FindAttribute(attributes, "CLASSNAME");
         TSchemaFileFacts::TInstanceFact fact;
         fact.fClassName = className != nullptr ? className : "";
-        fact.fLine = line;
+        fact.fLine = XML_GetCurrentLineNumber(fParser);
         fFacts->fInstances.push_back(fact);
     } else if (std::strcmp(name, "QUALIFIER.DECLARATION") == 0) {
         ++fFacts->fQualifierDeclCount;
