@@ -177,6 +177,7 @@ void TCimXmlWriter::Indent()
 
 void TCimXmlWriter::StartTag(const std::string& element, const TAttributes& attributes)
 {
+    EndPendingTag();
     Indent();
     fOut << '<' << element;
     for (const auto& attribute : attributes) {
@@ -184,10 +185,20 @@ void TCimXmlWriter::StartTag(const std::string& element, const TAttributes& attr
     }
 }
 
+// An element's start tag stays open until its first child, so that an
+// element without children is written as one empty-element tag.
+void TCimXmlWriter::EndPendingTag()
+{
+    if (fPending) {
+        fOut << ">\n";
+        fPending = false;
+    }
+}
+
 void TCimXmlWriter::Open(const std::string& element, const TAttributes& attributes)
 {
     StartTag(element, attributes);
-    fOut << ">\n";
+    fPending = true;
     fOpen.push_back(element);
 }
 
@@ -195,6 +206,11 @@ void TCimXmlWriter::Close()
 {
     const std::string element = fOpen.back();
     fOpen.pop_back();
+    if (fPending) {
+        fOut << "/>\n";
+        fPending = false;
+        return;
+    }
     Indent();
     fOut << "</" << element << ">\n";
 }
@@ -275,16 +291,16 @@ void TCimXmlWriter::WriteError(const std::string& response, const std::string& m
 
 void TCimXmlWriter::WriteValue(const TCIMValue& value)
 {
+    // A null array is no value at all; an empty one is an empty VALUE.ARRAY.
+    if (value.IsNull()) {
+        return;
+    }
     if (IsReference(value) && !value.IsArray()) {
-        if (!value.IsNull()) {
-            WriteReferenceOrText(value.GetElements().front());
-        }
+        WriteReferenceOrText(value.GetElements().front());
         return;
     }
     if (!value.IsArray()) {
-        if (!value.IsNull()) {
-            TextElement("VALUE", value.GetElements().front());
-        }
+        TextElement("VALUE", value.GetElements().front());
         return;
     }
     if (IsReference(value)) {
@@ -409,10 +425,6 @@ void TCimXmlWriter::WriteQualifier(const ICIMQualifier& qualifier)
         attributes.emplace_back("PROPAGATED", "true");
     }
     AddFlavor(attributes, qualifier.GetFlavor());
-    if (value.IsNull() && !value.IsArray()) {
-        Empty("QUALIFIER", attributes);
-        return;
-    }
     Open("QUALIFIER", attributes);
     WriteValue(value);
     Close();
@@ -561,17 +573,12 @@ void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const IC
         return;
     }
     attributes.emplace_back("TYPE", IsReference(value) ? "string" : TypeName(value));
-    const std::string element = value.IsArray() ? "PROPERTY.ARRAY" : "PROPERTY";
-    if (value.IsNull()) {
-        Empty(element, attributes);
-        return;
-    }
-    Open(element, attributes);
-    if (IsReference(value)) {
+    Open(value.IsArray() ? "PROPERTY.ARRAY" : "PROPERTY", attributes);
+    if (IsReference(value) && !value.IsNull()) {
         // DSP0201 has no reference array property: the paths go as text.
         Open("VALUE.ARRAY");
-        for (const std::string& element : value.GetElements()) {
-            TextElement("VALUE", element);
+        for (const std::string& path : value.GetElements()) {
+            TextElement("VALUE", path);
         }
         Close();
     } else {

@@ -86,6 +86,7 @@ private:
     void TextElement(const std::string& element, const std::string& text,
                      const TAttributes& attributes = TAttributes());
     void StartTag(const std::string& element, const TAttributes& attributes);
+    void EndPendingTag();
     void Indent();
     void WriteDocumentStart();
     void WriteError(const std::string& response, const std::string& method, unsigned int code,
@@ -101,6 +102,7 @@ private:
 
     std::ostream& fOut;
     std::vector<std::string> fOpen;
+    bool fPending = false;
 };
 
 } // namespace NQOVKSV20

@@ -4,6 +4,7 @@
 #include "tools/unionhost/TInstanceCommands.h"
 #include "tools/unionhost/TNamespaceCommands.h"
 #include "tools/unionhost/TOperatorCommands.h"
+#include "tools/unionhost/TWbemCommands.h"
 
 namespace NQOVKSV20 {
 
@@ -13,6 +14,7 @@ void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host)
     RegisterInstanceCommands(interpreter, host);
     RegisterNamespaceCommands(interpreter, host);
     RegisterOperatorCommands(interpreter, host);
+    RegisterWbemCommands(interpreter, host);
 }
 
 } // namespace NQOVKSV20

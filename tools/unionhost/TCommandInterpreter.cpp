@@ -89,7 +89,7 @@ bool TCommandInterpreter::Fail(const std::string& command, const std::string& wh
 
 bool TCommandInterpreter::Execute(const std::string& rawLine)
 {
-    const std::string line = Trim(rawLine);
+    std::string line = Trim(rawLine);
     if (line.empty() || line[0] == '#') {
         if (fEcho) {
             fOut << line << "\n";
@@ -99,30 +99,58 @@ bool TCommandInterpreter::Execute(const std::string& rawLine)
     if (fEcho) {
         fOut << kPrompt << line << "\n";
     }
+    // "!" marks a command that is to fail, for scripts that show refusals.
+    const bool expectFailure = line[0] == '!';
+    if (expectFailure) {
+        line = Trim(line.substr(1));
+    }
+    std::string command;
+    const std::string failure = Attempt(line, command);
+    if (expectFailure) {
+        if (failure.empty()) {
+            return Fail(command, "succeeded, but the script expects it to fail");
+        }
+        fOut << "(fails, as expected) error: " << (command.empty() ? "" : command + ": ") << failure << "\n";
+        return true;
+    }
+    if (!failure.empty()) {
+        return Fail(command, failure);
+    }
+    return true;
+}
+
+std::string TCommandInterpreter::Attempt(const std::string& line, std::string& name)
+{
     std::vector<std::string> words;
     try {
         words = TArguments::Split(line);
     } catch (const TKSVException& error) {
-        return Fail("", error.GetDetail());
+        return error.GetDetail();
     }
-    const std::string name = words.front();
-    auto command = fCommands.find(name);
+    if (words.empty()) {
+        return "no command";
+    }
+    auto command = fCommands.find(words.front());
     if (command == fCommands.end()) {
-        return Fail("", "unknown command \"" + name + "\"; \"help\" lists the commands");
+        return "unknown command \"" + words.front() + "\"; \"help\" lists the commands";
     }
+    name = words.front();
     TArguments arguments(std::vector<std::string>(words.begin() + 1, words.end()));
     try {
         command->second.fHandler(arguments, fOut);
     } catch (const TKSVException& error) {
-        if (error.GetCode() == TKSVStatusCode::kInvalidParameter && !error.GetDetail().empty()) {
-            return Fail(name, error.GetDetail() + " (usage: " + command->second.fUsage + ")");
+        if (error.GetDetail().empty()) {
+            return error.what();
         }
-        return Fail(name, error.what());
+        if (error.GetCode() == TKSVStatusCode::kInvalidParameter) {
+            return error.GetDetail() + " (usage: " + command->second.fUsage + ")";
+        }
+        return error.GetDetail();
     } catch (const std::exception& error) {
-        return Fail(name, error.what());
+        return error.what();
     }
     fOut.flush();
-    return true;
+    return std::string();
 }
 
 unsigned int TCommandInterpreter::Run(std::istream& in, bool interactive)

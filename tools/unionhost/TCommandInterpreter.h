@@ -15,7 +15,9 @@ namespace NQOVKSV20 {
 // Runs commands, one a line, from a table that command groups fill. A
 // command's output goes to the output stream; a failure is one line on the
 // error stream, "error: <command>: <what>", and the interpreter goes on.
-// Blank lines and lines starting with "#" are skipped (echoed with --echo).
+// Blank lines and lines starting with "#" are skipped (echoed with --echo);
+// a line starting with "!" runs a command that is expected to fail, and
+// fails only if it succeeds.
 class TCommandInterpreter {
 public:
     // Writes the command's answer; throws (a TKSVException, usually) to fail.
@@ -50,6 +52,9 @@ private:
     void Help(TArguments& arguments, std::ostream& out) const;
     void Quit(TArguments& arguments, std::ostream& out);
     bool Fail(const std::string& command, const std::string& what) const;
+    // Runs one command; what went wrong, or "" when it succeeded. name gets
+    // the command's name once it is known.
+    std::string Attempt(const std::string& line, std::string& name);
 
     std::ostream& fOut;
     std::ostream& fErr;

@@ -114,6 +114,32 @@ void Instances(const THost& host, TArguments& arguments, std::ostream& out)
     }
 }
 
+void Delete(const THost& host, TArguments& arguments, std::ostream& out)
+{
+    const TCIMReference path = TCIMReference::Parse(arguments.TakePositional("an object path"));
+    arguments.Finish();
+    host.GetUnionNamespace()->DeleteInstance(path, TContextMap());
+    out << "deleted " << path.ToString() << "\n";
+}
+
+void Modify(const THost& host, TArguments& arguments, std::ostream& out)
+{
+    const TCIMReference path = TCIMReference::Parse(arguments.TakePositional("an object path"));
+    TContextMap values;
+    for (std::string word = arguments.TakePositional("PROPERTY=VALUE"); !word.empty();
+         word = arguments.TakeOptionalPositional()) {
+        const std::string::size_type equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
+                                "\"" + word + "\" is not PROPERTY=VALUE");
+        }
+        values[word.substr(0, equals)] = TCIMValue(word.substr(equals + 1));
+    }
+    arguments.Finish();
+    host.GetUnionNamespace()->ModifyInstance(path, values, TContextMap());
+    out << "modified " << path.ToString() << "\n";
+}
+
 } // namespace
 
 void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& host)
@@ -128,6 +154,12 @@ void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& hos
                          "(the class looked up with nspID=PROVIDER); without --nsp, of every provider in order of\n"
                          "attachment. --deep adds the subclasses' instances, --full writes whole instances.",
                          [&host](TArguments& arguments, std::ostream& out) { Instances(host, arguments, out); });
+    interpreter.Register("delete", "delete PATH",
+                         "Asks the union namespace to delete an instance; a union namespace refuses every change.",
+                         [&host](TArguments& arguments, std::ostream& out) { Delete(host, arguments, out); });
+    interpreter.Register("modify", "modify PATH PROPERTY=VALUE ...",
+                         "Asks the union namespace to change property values (as strings); it refuses.",
+                         [&host](TArguments& arguments, std::ostream& out) { Modify(host, arguments, out); });
 }
 
 } // namespace NQOVKSV20

@@ -5,7 +5,7 @@ namespace NQOVKSV20 {
 class TCommandInterpreter;
 class THost;
 
-// instance, instances.
+// instance, instances, delete, modify.
 void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& host);
 
 } // namespace NQOVKSV20

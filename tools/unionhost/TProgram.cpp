@@ -127,8 +127,7 @@ int TProgram::Run(const std::vector<std::string>& arguments)
     try {
         options = ParseOptions(arguments);
     } catch (const TKSVException& error) {
-        fErr << "unionhost: " << Describe(error) << "\n";
-        WriteUsage(fErr);
+        fErr << "unionhost: " << Describe(error) << " (unionhost --help tells the usage)" << std::endl;
         return kExitStartFailed;
     }
     if (options.fHelp) {
