@@ -72,12 +72,13 @@ TEST_F(InstanceTest, NamespacesAreAskedInOrderUntilOneAnswers)
             underlying.emplace_back(new TFakeNamespace(i == 0 ? "plugin" : "other"));
             underlying[i]->Add("CIM_A");
             instances.emplace_back(new testing::NiceMock<MockCIMInstance>());
-            auto& call = EXPECT_CALL(*underlying[i]->fNamespace, GetInstance(IsPath(kPath), IsContext(context)))
-                             .Times(static_cast<int>(i) < row.asked ? 1 : 0);
-            if (row.answers[i] == kInstance) {
-                call.WillRepeatedly(Return(instances[i]));
+            auto& call = EXPECT_CALL(*underlying[i]->fNamespace, GetInstance(IsPath(kPath), IsContext(context)));
+            if (static_cast<int>(i) >= row.asked) {
+                call.Times(0);
+            } else if (row.answers[i] == kInstance) {
+                call.WillOnce(Return(instances[i]));
             } else if (row.answers[i] == kThrows) {
-                call.WillRepeatedly(testing::Throw(std::runtime_error("down")));
+                call.WillOnce(testing::Throw(std::runtime_error("down")));
             }
             fUnion->AddUnderlyingNamespace(underlying[i]->fNamespace, TContextMap());
         }
