@@ -139,6 +139,15 @@ TEST_F(TWbemOperationDispatcherTest, AssociationOperationsAnswerForClassesWithPa
     EXPECT_THAT(Send("References", ClassNameParam("ObjectName", "T_Service")).Attributes("CLASS", "NAME"),
                 ElementsAre("T_Hosts"));
 
+    // A class named by a keyless instance path is answered with keyless instance paths.
+    const ResponseReader keyless =
+        Send("ReferenceNames", InstanceNameParam("ObjectName", InstanceName("T_Service", "")));
+    EXPECT_EQ(1u, keyless.Count("INSTANCEPATH")) << fLastBody;
+    EXPECT_THAT(keyless.Attributes("INSTANCENAME", "CLASSNAME"), ElementsAre("T_Hosts"));
+    EXPECT_THAT(Send("Associators", InstanceNameParam("ObjectName", InstanceName("T_System", "")))
+                    .Attributes("INSTANCE", "CLASSNAME"),
+                ElementsAre("T_Service"));
+
     const ResponseReader ofInstance =
         Send("AssociatorNames", InstanceNameParam("ObjectName", InstanceName("T_System", StringKey("Name", "alpha"))));
     EXPECT_EQ(M::kCimErrNotSupported, ofInstance.ErrorCode());

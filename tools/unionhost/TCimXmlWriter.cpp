@@ -207,7 +207,7 @@ void TCimXmlWriter::Close()
     const std::string element = fOpen.back();
     fOpen.pop_back();
     if (fPending) {
-        fOut << "/>\n";
+        fOut << (fSelfClosing ? "/>\n" : "></" + element + ">\n");
         fPending = false;
         return;
     }
@@ -218,7 +218,7 @@ void TCimXmlWriter::Close()
 void TCimXmlWriter::Empty(const std::string& element, const TAttributes& attributes)
 {
     StartTag(element, attributes);
-    fOut << "/>\n";
+    fOut << (fSelfClosing ? "/>\n" : "></" + element + ">\n");
 }
 
 void TCimXmlWriter::TextElement(const std::string& element, const std::string& text, const TAttributes& attributes)

@@ -31,6 +31,10 @@ public:
 
     explicit TCimXmlWriter(std::ostream& out);
 
+    // False writes an element without children as a start and an end tag,
+    // for clients whose parsers do not read every empty-element tag (wbemcli).
+    void SetSelfClosing(bool selfClosing) { fSelfClosing = selfClosing; }
+
     // <CIM><DECLARATION><DECLGROUP>: qualifier declarations first, then
     // VALUE.OBJECTs, as the DTD orders them.
     void BeginDeclaration();
@@ -102,6 +106,7 @@ private:
 
     std::ostream& fOut;
     std::vector<std::string> fOpen;
+    bool fSelfClosing = true;
     bool fPending = false;
 };
 

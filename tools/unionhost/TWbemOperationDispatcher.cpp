@@ -6,6 +6,7 @@
 #include "host/TKSVException.h"
 #include "host/memory/TNoCase.h"
 #include "tools/unionhost/TWbemCimError.h"
+#include "tools/unionhost/TWbemClassAsInstance.h"
 #include "tools/unionhost/TWbemErrorMapper.h"
 #include "tools/unionhost/TWbemParameterReader.h"
 
@@ -115,6 +116,7 @@ std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, cons
     try {
         std::ostringstream body;
         TCimXmlWriter out(body);
+        out.SetSelfClosing(false);
         out.BeginResponse(request.fMethod, request.fMessageId);
         Run(request, out);
         out.EndResponse();
@@ -124,6 +126,7 @@ std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, cons
         const TWbemErrorMapper::TCimError cimError = TWbemErrorMapper::Map(error);
         std::ostringstream body;
         TCimXmlWriter writer(body);
+        writer.SetSelfClosing(false);
         if (request.fIntrinsic) {
             writer.WriteErrorResponse(request.fMethod, cimError.fCode, cimError.fDescription, request.fMessageId);
         } else {
@@ -281,11 +284,12 @@ void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool nam
     const std::string resultClass = parameters.GetClassName("ResultClass", false);
     const std::string role = parameters.GetString("Role", false);
     const std::string resultRole = parameters.GetString("ResultRole", false);
-    const boost::shared_ptr<ICIMClass> source = SourceClass(parameters);
+    bool asInstancePaths = false;
+    const boost::shared_ptr<ICIMClass> source = SourceClass(parameters, asInstancePaths);
     TClassList classes;
     source->EnumerateAssociatedClasses(TClassCollector(classes), assocClass, resultClass, role, resultRole,
                                        TContextMap());
-    WriteClassesWithPath(classes, namesOnly, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
 }
 
 void TWbemOperationDispatcher::References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
@@ -298,10 +302,11 @@ void TWbemOperationDispatcher::References(const TWbemRequest& request, bool name
     }
     const std::string resultClass = parameters.GetClassName("ResultClass", false);
     const std::string role = parameters.GetString("Role", false);
-    const boost::shared_ptr<ICIMClass> source = SourceClass(parameters);
+    bool asInstancePaths = false;
+    const boost::shared_ptr<ICIMClass> source = SourceClass(parameters, asInstancePaths);
     TClassList classes;
     source->EnumerateAssociationClasses(TClassCollector(classes), resultClass, role, TContextMap());
-    WriteClassesWithPath(classes, namesOnly, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
 }
 
 void TWbemOperationDispatcher::GetQualifier(const TWbemRequest& request, TCimXmlWriter& out)
@@ -358,9 +363,17 @@ boost::shared_ptr<ICIMClass> TWbemOperationDispatcher::RequireClass(const std::s
     return cls;
 }
 
-boost::shared_ptr<ICIMClass> TWbemOperationDispatcher::SourceClass(const TWbemParameterReader& parameters)
+boost::shared_ptr<ICIMClass> TWbemOperationDispatcher::SourceClass(const TWbemParameterReader& parameters,
+                                                                   bool& asInstancePaths)
 {
     const TWbemParamValue& objectName = parameters.GetObjectName("ObjectName");
+    // Clients that only send instance paths (wbemcli's ai, ain, ri, rin)
+    // name a class by an INSTANCENAME without keys, and read instance paths back.
+    asInstancePaths =
+        objectName.fKind == TWbemParamValue::kInstanceName && objectName.fInstanceName.GetKeyBindings().empty();
+    if (asInstancePaths) {
+        return RequireClass(objectName.fInstanceName.GetClassName(), TContextMap(), M::kCimErrNotFound);
+    }
     if (objectName.fKind == TWbemParamValue::kInstanceName) {
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kNotSupported),
                             "associations are answered for classes only, not for instance " +
@@ -424,10 +437,18 @@ void TWbemOperationDispatcher::WriteClasses(const TClassList& classes, bool name
     }
 }
 
-void TWbemOperationDispatcher::WriteClassesWithPath(const TClassList& classes, bool namesOnly, TCimXmlWriter& out)
+void TWbemOperationDispatcher::WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths,
+                                                    TCimXmlWriter& out)
 {
     for (const boost::shared_ptr<ICIMClass>& cls : classes) {
-        if (namesOnly) {
+        if (asInstancePaths) {
+            const TWbemClassAsInstance view(cls);
+            if (namesOnly) {
+                out.WriteObjectPath(view.GetPath(), fWhere);
+            } else {
+                out.WriteObjectWithPath(view, fWhere);
+            }
+        } else if (namesOnly) {
             out.WriteObjectPath(cls->GetName(TContextMap()), fWhere);
         } else {
             out.WriteObjectWithPath(*cls, fWhere);

@@ -61,14 +61,17 @@ private:
     boost::shared_ptr<ICIMClass> RequireClass(const std::string& name, const TContextMap& context,
                                               unsigned int cimStatus);
     // The class of an association operation's ObjectName; classes only.
-    boost::shared_ptr<ICIMClass> SourceClass(const TWbemParameterReader& parameters);
+    // asInstancePaths: the class was named by a keyless instance path.
+    boost::shared_ptr<ICIMClass> SourceClass(const TWbemParameterReader& parameters, bool& asInstancePaths);
     // The root classes (className empty) or the subclasses of a class, with
     // all their subclasses when deep; each name once, as class lookup answers it.
     TClassList CollectClasses(const std::string& className, bool deep);
     void CollectSubClasses(ICIMClass& parent, bool deep, std::set<std::string>& seen, TClassList& classes);
     void WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
-    // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations answer.
-    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
+    // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations
+    // answer: with class paths, or with keyless instance paths and empty
+    // instances to a client that named the class so.
+    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, TCimXmlWriter& out);
 
     boost::shared_ptr<ICIMNamespace> fUnionNamespace;
     std::string fUnionName;

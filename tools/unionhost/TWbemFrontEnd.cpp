@@ -1,0 +1,37 @@
+#include "tools/unionhost/TWbemFrontEnd.h"
+
+#include "tools/unionhost/THost.h"
+#include "tools/unionhost/THostDescription.h"
+
+namespace NQOVKSV20 {
+
+TWbemFrontEnd::TWbemFrontEnd(const THost& host, std::size_t maxRequestSize)
+    : fProviderPaths(ProviderPaths(host.GetDescription())),
+      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths), fHandler(fDispatcher),
+      fServer(fHandler, maxRequestSize)
+{
+}
+
+int TWbemFrontEnd::Bind(const std::string& address, int port)
+{
+    return fServer.Bind(address, port);
+}
+
+std::string TWbemFrontEnd::GetUrl() const
+{
+    const std::string& address = fServer.GetAddress();
+    const bool v6 = address.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(fServer.GetPort());
+}
+
+TWbemOperationDispatcher::TProviderPaths TWbemFrontEnd::ProviderPaths(const THostDescription& description)
+{
+    TWbemOperationDispatcher::TProviderPaths paths;
+    for (const THostDescription::TUnderlying& underlying : description.fUnderlying) {
+        // The first namespace of a path names it, as the first of a provider answers "nspID".
+        paths.emplace(underlying.fName, underlying.fProvider);
+    }
+    return paths;
+}
+
+} // namespace NQOVKSV20
