@@ -11,7 +11,8 @@
 #include "host/memory/TMemoryNamespace.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "schema/TSchemaParser.h"
-#include "tests/ops/ScratchDirectory.h"
+#include "tests/namespace/TemporaryDirectory.h"
+#include "tests/ops/SchemaText.h"
 #include "tests/support/RecordingLogger.h"
 #include "tools/unionhost/TSchemaDirectoryScanner.h"
 #include "tools/unionhost/TSchemaListBuilder.h"
@@ -25,7 +26,7 @@ const std::string kSampleDirectory = std::string(UNION_SOURCE_DIR) + "/../shared
 
 std::vector<std::string> ReadList(const std::string& path)
 {
-    std::string text = ScratchDirectory::Read(path);
+    std::string text = ReadFile(path);
     TSchemaParser parser;
     parser.Parse(&text[0]);
     return parser.GetRequestedData();
@@ -78,8 +79,8 @@ TEST_F(SchemaSampleTest, NamesTheFilesOfTheShippedListWithEverySuperclassFirst)
 
 TEST_F(SchemaSampleTest, TheWrittenListLoadsWithoutAnError)
 {
-    ScratchDirectory directory;
-    const std::string listPath = directory.File("schema.xml");
+    TTemporaryDirectory directory;
+    const std::string listPath = PathIn(directory, "schema.xml");
     TSchemaListWriter::WriteFile(listPath, TSchemaListWriter::Format(fResult.fFiles, "2.42.0"));
 
     ScopedRecordingLogger logger;

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "tests/namespace/TemporaryDirectory.h"
 
 namespace NQOVKSV20 {
 namespace test {
 
-// Small CIM-XML documents for the schema list tests. Each declaration is one
-// line; the first stands on line 3.
+// Small CIM-XML documents for the schema list tests (each declaration is one
+// line; the first stands on line 3), and files read back.
 inline std::string CimDocument(const std::string& declarations)
 {
     return "<?xml version=\"1.0\"?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.4\"><DECLARATION><DECLGROUP>\n" +
@@ -30,6 +34,17 @@ inline std::string QualifierDecl(const std::string& name)
 {
     return "<QUALIFIER.DECLARATION NAME=\"" + name +
            "\" TYPE=\"string\"><SCOPE CLASS=\"true\"/></QUALIFIER.DECLARATION>\n";
+}
+
+inline std::string PathIn(const TTemporaryDirectory& directory, const std::string& name)
+{
+    return directory.Path() + "/" + name;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
 } // namespace test

@@ -9,8 +9,8 @@
 #include "host/memory/TMemoryNamespace.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "schema/TSchemaParser.h"
+#include "tests/namespace/TemporaryDirectory.h"
 #include "tests/ops/SchemaText.h"
-#include "tests/ops/ScratchDirectory.h"
 #include "tests/support/RecordingLogger.h"
 #include "tools/unionhost/TLoadHealth.h"
 #include "tools/unionhost/TSchemaFileSkipper.h"
@@ -48,7 +48,7 @@ protected:
     // loaded in turn; the skipper lets it go past a failed file.
     std::vector<TSchemaFileSkipper::TSkipped> Populate()
     {
-        std::string text = ScratchDirectory::Read(fList);
+        std::string text = ReadFile(fList);
         TSchemaParser parser;
         parser.Parse(&text[0]);
         TSchemaFileSkipper skipper;
@@ -58,7 +58,7 @@ protected:
         return skipper.GetSkipped();
     }
 
-    ScratchDirectory fDirectory;
+    TTemporaryDirectory fDirectory;
     std::string fSchema;
     std::string fList;
     boost::shared_ptr<TMemoryNamespace> fRepository;

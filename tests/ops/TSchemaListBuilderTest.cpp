@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/namespace/TemporaryDirectory.h"
 #include "tests/ops/SchemaText.h"
-#include "tests/ops/ScratchDirectory.h"
 #include "tools/unionhost/TSchemaDirectoryScanner.h"
 #include "tools/unionhost/TSchemaListBuilder.h"
 
@@ -104,7 +104,7 @@ class SchemaDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
 TEST_P(SchemaDirectoryTest, OrdersOrReportsWithTheFilesInvolved)
 {
     const DirectoryCase& directoryCase = GetParam();
-    ScratchDirectory directory;
+    TTemporaryDirectory directory;
     for (const auto& file : directoryCase.files) {
         directory.Write(file.first, file.second);
     }
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchemaDirectoryTest, ::testing::ValuesIn(kCases)
 
 TEST(SchemaDirectoryScannerTest, TakesOnlyXmlFilesAndRefusesAMissingDirectory)
 {
-    ScratchDirectory directory;
+    TTemporaryDirectory directory;
     directory.Write("b.xml", CimDocument(ClassDecl("B")));
     directory.Write("a.xml", CimDocument(QualifierDecl("Key") + QualifierDecl("Description")));
     directory.Write("notes.txt", "not a schema file");
@@ -136,7 +136,7 @@ TEST(SchemaDirectoryScannerTest, TakesOnlyXmlFilesAndRefusesAMissingDirectory)
     ASSERT_EQ(1u, files[1].fClasses.size());
     EXPECT_EQ("B", files[1].fClasses[0].fName);
 
-    EXPECT_THROW(scanner.ScanDirectory(directory.File("missing")), std::exception);
+    EXPECT_THROW(scanner.ScanDirectory(PathIn(directory, "missing")), std::exception);
 }
 
 TEST(SchemaDirectoryScannerTest, OneScannerServesManyFilesWithoutCarryingState)

@@ -7,7 +7,8 @@
 
 #include "host/TKSVException.h"
 #include "schema/TSchemaParser.h"
-#include "tests/ops/ScratchDirectory.h"
+#include "tests/namespace/TemporaryDirectory.h"
+#include "tests/ops/SchemaText.h"
 #include "tests/support/RecordingLogger.h"
 #include "tools/unionhost/TSchemaListWriter.h"
 
@@ -51,10 +52,10 @@ TEST(SchemaListWriterTest, RefusesANameXmlCannotCarry)
 
 TEST(SchemaListWriterTest, ReplacesTheListWholeAndLeavesNoTemporaryFile)
 {
-    ScratchDirectory directory;
+    TTemporaryDirectory directory;
     const std::string path = directory.Write("schema.xml", "old list");
     TSchemaListWriter::WriteFile(path, "new list");
-    EXPECT_EQ("new list", ScratchDirectory::Read(path));
+    EXPECT_EQ("new list", ReadFile(path));
     EXPECT_EQ(std::vector<std::string>{"schema.xml"}, FilesIn(directory.Path()));
     EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read | std::filesystem::perms::others_read,
@@ -63,20 +64,20 @@ TEST(SchemaListWriterTest, ReplacesTheListWholeAndLeavesNoTemporaryFile)
 
 TEST(SchemaListWriterTest, AFailedWriteLeavesTheOldListAsItWas)
 {
-    ScratchDirectory directory;
+    TTemporaryDirectory directory;
     // A directory in the list's place cannot be replaced by a file.
-    std::filesystem::create_directory(directory.File("schema.xml"));
+    std::filesystem::create_directory(PathIn(directory, "schema.xml"));
     try {
-        TSchemaListWriter::WriteFile(directory.File("schema.xml"), "new list");
+        TSchemaListWriter::WriteFile(PathIn(directory, "schema.xml"), "new list");
         FAIL() << "no exception";
     } catch (const TKSVException& error) {
         EXPECT_EQ(TKSVStatusCode::kIOError, error.GetCode());
         EXPECT_NE(std::string::npos, error.GetDetail().find("cannot replace")) << error.GetDetail();
     }
-    EXPECT_TRUE(std::filesystem::is_directory(directory.File("schema.xml")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathIn(directory, "schema.xml")));
     EXPECT_EQ(std::vector<std::string>{"schema.xml"}, FilesIn(directory.Path()));
 
-    EXPECT_THROW(TSchemaListWriter::WriteFile(directory.File("missing/schema.xml"), "x"), TKSVException);
+    EXPECT_THROW(TSchemaListWriter::WriteFile(PathIn(directory, "missing/schema.xml"), "x"), TKSVException);
 }
 
 } // namespace
