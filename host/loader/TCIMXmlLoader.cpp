@@ -43,9 +43,15 @@ bool SameName(const std::string& a, const std::string& b)
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
+// ASCII tests without the locale: names are checked at every start tag.
 bool IsNameStart(unsigned char c)
 {
-    return std::isalpha(c) || c == '_' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // DSP0004 names: a letter or underscore, then letters, digits and underscores
@@ -57,7 +63,7 @@ bool IsCIMName(const char* name)
         return false;
     }
     for (++c; *c != '\0'; ++c) {
-        if (!IsNameStart(*c) && !std::isdigit(*c)) {
+        if (!IsNameStart(*c) && !IsDigit(*c)) {
             return false;
         }
     }
@@ -1029,6 +1035,19 @@ bool TCIMXmlLoader::BooleanAttribute(const char* name, const char* text) const
 
 TCIMValue::ECIMType TCIMXmlLoader::TypeAttribute(const char* text) const
 {
+    // Every property, parameter and qualifier names its type: the common
+    // ones are tried first, and the full lookup only for the rest.
+    struct TCommonType {
+        const char* fName;
+        T::ECIMType fType;
+    };
+    static const TCommonType kCommon[] = {
+        {"string", T::kString}, {"boolean", T::kBoolean}, {"uint16", T::kUint16}, {"uint32", T::kUint32}};
+    for (const TCommonType& common : kCommon) {
+        if (std::strcmp(text, common.fName) == 0) {
+            return common.fType;
+        }
+    }
     TCIMValue::ECIMType type = T::kNull;
     if (!T::FromName(text, type) || type == T::kReference) {
         Fail(TKSVStatusCode::kParseError, std::string("TYPE \"") + text + "\" is not a CIM type");

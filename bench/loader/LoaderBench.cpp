@@ -1,0 +1,235 @@
+// Loading schemas through their schema list into a fresh in-memory
+// repository, against a bare expat parse of the same files with empty
+// callbacks, measured in the same run: a synthetic schema of the full DMTF
+// schema's size and shape, and the real sample where it is present.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <benchmark/benchmark.h>
+#include <boost/shared_ptr.hpp>
+#include <expat.h>
+
+#include "bench/loader/TSyntheticSchema.h"
+#include "host/TNamespacePopulator.h"
+#include "host/memory/TMemoryNamespace.h"
+#include "host/memory/TMemoryNamespaceProvider.h"
+#include "schema/TSchemaParser.h"
+
+namespace {
+
+using namespace NQOVKSV20;
+
+const double kTarget = 1.5;
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+            text.append(buffer, count);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The schema list as the union namespace reads it.
+std::vector<std::string> ReadList(const std::string& path)
+{
+    std::string text = ReadFile(path);
+    TSchemaParser parser;
+    parser.Parse(&text[0]);
+    return parser.GetRequestedData();
+}
+
+void NoStart(void*, const XML_Char*, const XML_Char**) {}
+void NoEnd(void*, const XML_Char*) {}
+void NoText(void*, const XML_Char*, int) {}
+
+void BareParse(const std::string& text)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, NoStart, NoEnd);
+    XML_SetCharacterDataHandler(parser, NoText);
+    if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK) {
+        std::fprintf(stderr, "bare parse failed: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+        std::abort();
+    }
+    XML_ParserFree(parser);
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Times each iteration by hand too, so a load can compare itself with its
+// reference, which runs just before it.
+class TStopwatch {
+public:
+    void Start() { fStart = std::chrono::steady_clock::now(); }
+    void Stop() { fTotal += std::chrono::steady_clock::now() - fStart; }
+    double Seconds() const { return std::chrono::duration<double>(fTotal).count(); }
+
+private:
+    std::chrono::steady_clock::time_point fStart;
+    std::chrono::steady_clock::duration fTotal{};
+};
+
+// A folder of CIM-XML files and the schema list that orders them.
+struct TSchemaFiles {
+    std::string fFolder;
+    std::vector<std::string> fFiles;
+    std::size_t fBytes = 0;
+    double fReferenceSeconds = 0;
+
+    std::string ListPath() const { return fFolder + "/schema.xml"; }
+};
+
+TSchemaFiles FilesOf(const std::string& folder)
+{
+    TSchemaFiles files;
+    files.fFolder = folder;
+    files.fFiles = ReadList(files.ListPath());
+    for (const std::string& file : files.fFiles) {
+        struct stat status;
+        if (::stat((folder + "/" + file).c_str(), &status) == 0) {
+            files.fBytes += static_cast<std::size_t>(status.st_size);
+        }
+    }
+    return files;
+}
+
+void SetSizeCounters(benchmark::State& state, const TSchemaFiles& files)
+{
+    state.counters["files"] = static_cast<double>(files.fFiles.size());
+    state.counters["MB"] = static_cast<double>(files.fBytes) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.fBytes));
+}
+
+// The list and the files read from disk and parsed by expat with empty callbacks.
+void RunReference(benchmark::State& state, TSchemaFiles& files)
+{
+    TStopwatch watch;
+    for (auto _ : state) {
+        watch.Start();
+        BareParse(ReadFile(files.ListPath()));
+        for (const std::string& file : files.fFiles) {
+            BareParse(ReadFile(files.fFolder + "/" + file));
+        }
+        watch.Stop();
+    }
+    files.fReferenceSeconds = watch.Seconds() / static_cast<double>(state.iterations());
+    SetSizeCounters(state, files);
+}
+
+// The list read by the list reader and each listed file loaded by the
+// populator into a fresh repository, as a new union namespace does it.
+void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t classes)
+{
+    const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
+    TStopwatch watch;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        boost::shared_ptr<TMemoryNamespace> repository = TMemoryNamespace::Create(provider);
+        const std::size_t before = HeapInUse();
+        state.ResumeTiming();
+
+        watch.Start();
+        for (const std::string& file : ReadList(files.ListPath())) {
+            TNamespacePopulator::PopulateFromXMLFile(repository, files.fFolder + "/" + file);
+        }
+        watch.Stop();
+
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        repository.reset();
+        // The teardown's freed blocks are merged now, not in the next timed load.
+        ::malloc_trim(0);
+        state.ResumeTiming();
+    }
+    SetSizeCounters(state, files);
+    state.counters["bytes_per_class"] = static_cast<double>(held) / static_cast<double>(classes);
+    if (files.fReferenceSeconds > 0) {
+        state.counters["ratio"] = watch.Seconds() / static_cast<double>(state.iterations()) / files.fReferenceSeconds;
+        state.counters["target"] = kTarget;
+    }
+}
+
+const TSyntheticSchema& Synthetic()
+{
+    static const TSyntheticSchema schema(TSyntheticSchema::FullSchema());
+    return schema;
+}
+
+TSchemaFiles& SyntheticFiles()
+{
+    static TSchemaFiles files = FilesOf(Synthetic().GetFolder());
+    return files;
+}
+
+void SetShapeCounters(benchmark::State& state)
+{
+    state.counters["elements"] = static_cast<double>(Synthetic().GetElements());
+    state.counters["qualifiers"] = static_cast<double>(Synthetic().GetQualifiers());
+}
+
+void BM_Load_FullSchema_Reference(benchmark::State& state)
+{
+    RunReference(state, SyntheticFiles());
+    SetShapeCounters(state);
+}
+
+void BM_Load_FullSchema(benchmark::State& state)
+{
+    RunLoad(state, SyntheticFiles(), SyntheticFiles().fFiles.size());
+    SetShapeCounters(state);
+}
+
+// Each reference runs just before its load, whose ratio needs its time.
+// Plain names (no per-benchmark minimum time), so a report can pair each
+// load with its reference by name.
+BENCHMARK(BM_Load_FullSchema_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_FullSchema)->Unit(benchmark::kMillisecond);
+
+// The DMTF sample: one class a file, and one instance file.
+const std::string kSampleFolder = UNION_SOURCE_DIR "/../shared/cim-schema-sample";
+
+void RegisterSample()
+{
+    struct stat status;
+    if (::stat((kSampleFolder + "/schema.xml").c_str(), &status) != 0) {
+        return;
+    }
+    static TSchemaFiles files = FilesOf(kSampleFolder);
+    benchmark::RegisterBenchmark("BM_Load_Sample_Reference", [](benchmark::State& state) {
+        RunReference(state, files);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Load_Sample", [](benchmark::State& state) {
+        RunLoad(state, files, files.fFiles.size() - 1);
+    })->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RegisterSample();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
