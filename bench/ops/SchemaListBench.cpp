@@ -159,7 +159,6 @@ void BM_Ops_SchemaList_Reference(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(ParseOnce(schema.fDirectory));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * schema.fBytes));
 }
 
 // ratio: the ordering's time over the reference's, both taken in this run,
@@ -175,13 +174,15 @@ void BM_Ops_SchemaList(benchmark::State& state)
         reference += Seconds(&ParseOnce, schema.fDirectory);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * schema.fBytes));
     state.counters["ratio"] = ordering / reference;
+    // Well under a second where a bare parse takes about 0.2 s.
+    state.counters["target"] = 1.5;
     state.counters["files"] = kFileCount;
+    state.counters["size_MB"] = static_cast<double>(schema.fBytes) / 1e6;
 }
 
-BENCHMARK(BM_Ops_SchemaList_Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ops_SchemaList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Ops_SchemaList_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ops_SchemaList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
