@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the host program, then runs the scripted tour of
-# the shipped example (examples/tour.txt over examples/host.xml).
+# the shipped example (examples/tour.txt over examples/host.xml). The build
+# goes to build/ (BUILD_DIR overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 
+build=${BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build build -j"$jobs" --target unionhost >build/run-example-build.log 2>&1; then
-  cat build/run-example-build.log >&2
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! cmake --build "$build" -j"$jobs" --target unionhost >"$build/run-example-build.log" 2>&1; then
+  cat "$build/run-example-build.log" >&2
   exit 1
 fi
-exec build/bin/unionhost --echo --file examples/tour.txt examples/host.xml
+exec "$build/bin/unionhost" --plugins "$build/plugins" --echo --file examples/tour.txt examples/host.xml

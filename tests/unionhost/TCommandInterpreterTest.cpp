@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"quote not closed", "echo \"a", "error: a double quote is not closed"},
         TFailureCase{"bad arguments get the usage", "echo", "error: echo: missing a word (usage: echo WORD...)"},
         TFailureCase{"a handler's own usage fault", "fail usage", "error: fail: bad word (usage: fail KIND)"},
-        TFailureCase{"a host error shows its detail", "fail host", "error: fail: no class \"X\""},
+        TFailureCase{"a host error shows its text and detail", "fail host", "error: fail: not found: no class \"X\""},
         TFailureCase{"a host error without detail shows its code's text", "fail bare",
                      "error: fail: " + std::string(TKSVException(TKSVStatusCode(1)).what())},
         TFailureCase{"any other exception", "fail other", "error: fail: something else"}));
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TCommandInterpreterTest, AFailureThatIsExpectedIsNoFailure)
 {
     EXPECT_TRUE(fInterpreter.Execute("! fail host"));
-    EXPECT_EQ(fOut.str(), "(fails, as expected) error: fail: no class \"X\"\n");
+    EXPECT_EQ(fOut.str(), "(fails, as expected) error: fail: not found: no class \"X\"\n");
     EXPECT_EQ(fErr.str(), "");
 
     EXPECT_FALSE(fInterpreter.Execute("!count"));
@@ -132,7 +132,7 @@ TEST_F(TCommandInterpreterTest, HelpListsEveryCommandOrTellsOne)
     EXPECT_TRUE(fInterpreter.Execute("help echo"));
     EXPECT_EQ(fOut.str(), "usage: echo WORD...\nWrites its words.\n");
     EXPECT_FALSE(fInterpreter.Execute("help nothing"));
-    EXPECT_EQ(fErr.str(), "error: help: no command \"nothing\"\n");
+    EXPECT_EQ(fErr.str(), "error: help: not found: command \"nothing\"\n");
 }
 
 } // namespace

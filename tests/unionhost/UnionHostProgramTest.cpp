@@ -124,7 +124,8 @@ TEST_F(UnionHostProgramTest, RefusesEveryChange)
         const ProgramRunner::TResult result = RunExample({command});
         EXPECT_EQ(result.fStatus, 1) << command;
         EXPECT_EQ(CountLines(result.fErr), 1u) << result.fErr;
-        EXPECT_NE(result.fErr.find("error: " + command.substr(0, command.find(' ')) + ": "), std::string::npos)
+        EXPECT_NE(result.fErr.find("error: " + command.substr(0, command.find(' ')) + ": operation refused"),
+                  std::string::npos)
             << result.fErr;
     }
     // And the instance is still there, unchanged.
@@ -175,7 +176,7 @@ TEST_F(UnionHostProgramTest, ReadsStandardInputWithoutAPromptAndGoesOnAfterAFail
     EXPECT_EQ(result.fStatus, 1);
     EXPECT_EQ(result.fOut, "EX_Dependency\nEX_ManagedElement\n"
                            "EX_ComputerSystemProvider\nEX_ServiceProvider\nINV_AssetProvider\n");
-    EXPECT_EQ(result.fErr, "error: class: no class \"EX_Nope\" in the union namespace\n");
+    EXPECT_EQ(result.fErr, "error: class: not found: class \"EX_Nope\" in the union namespace\n");
 }
 
 TEST_F(UnionHostProgramTest, ShowsLogLinesByVerbosity)
@@ -258,11 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"an unknown class",
                    {"--plugins", kPlugins, kHost, "subclasses EX_Nope"},
                    1,
-                   "error: subclasses: no class \"EX_Nope\" in the union namespace"},
+                   "error: subclasses: not found: class \"EX_Nope\" in the union namespace"},
         TFaultCase{"an unknown provider",
                    {"--plugins", kPlugins, kHost, "class EX_System --nsp nope"},
                    1,
-                   "no attached namespace of provider \"nope\" (attached: plugin, inventory)"},
+                   "error: class: not found: attached namespace of provider \"nope\" (attached: plugin, inventory)"},
         TFaultCase{"a malformed object path",
                    {"--plugins", kPlugins, kHost, "instance EX_System.Name="},
                    1,
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"an instance nobody has",
                    {"--plugins", kPlugins, kHost, "instance EX_System.CreationClassName=\"x\",Name=\"y\""},
                    1,
-                   "error: instance: no instance EX_System."},
+                   "error: instance: not found: instance EX_System."},
         TFaultCase{"bad arguments",
                    {"--plugins", kPlugins, kHost, "class"},
                    1,

@@ -51,7 +51,7 @@ void TCommandInterpreter::WriteHelp(std::ostream& out, const std::string& name) 
     if (!name.empty()) {
         auto command = fCommands.find(name);
         if (command == fCommands.end()) {
-            throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "no command \"" + name + "\"");
+            throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "command \"" + name + "\"");
         }
         out << "usage: " << command->second.fUsage << "\n" << command->second.fHelp << "\n";
         return;
@@ -139,13 +139,11 @@ std::string TCommandInterpreter::Attempt(const std::string& line, std::string& n
     try {
         command->second.fHandler(arguments, fOut);
     } catch (const TKSVException& error) {
-        if (error.GetDetail().empty()) {
-            return error.what();
-        }
-        if (error.GetCode() == TKSVStatusCode::kInvalidParameter) {
+        // Bad arguments get the usage; anything else its status text and detail.
+        if (error.GetCode() == TKSVStatusCode::kInvalidParameter && !error.GetDetail().empty()) {
             return error.GetDetail() + " (usage: " + command->second.fUsage + ")";
         }
-        return error.GetDetail();
+        return error.what();
     } catch (const std::exception& error) {
         return error.what();
     }

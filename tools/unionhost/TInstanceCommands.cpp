@@ -25,7 +25,7 @@ void Instance(const THost& host, TArguments& arguments, std::ostream& out)
     const TCIMReference path = TCIMReference::Parse(text);
     const boost::shared_ptr<ICIMInstance> instance = host.GetUnionNamespace()->GetInstance(path, TContextMap());
     if (!instance) {
-        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "no instance " + path.ToString());
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "instance " + path.ToString());
     }
     if (xml) {
         TCimXmlWriter writer(out);

@@ -60,7 +60,7 @@ void Qualifiers(const THost& host, TArguments& arguments, std::ostream& out)
             host.GetUnionNamespace()->GetQualifierDecl(name, TContextMap());
         if (!decl) {
             throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound),
-                                "no qualifier declaration \"" + name + "\" in the union namespace");
+                                "qualifier declaration \"" + name + "\" in the union namespace");
         }
         decls.push_back(decl);
     }

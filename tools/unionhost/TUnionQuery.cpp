@@ -22,7 +22,7 @@ TContextMap TUnionQuery::MakeContext(const std::string& provider) const
             names += (names.empty() ? "" : ", ") + name;
         }
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound),
-                            "no attached namespace of provider \"" + provider +
+                            "attached namespace of provider \"" + provider +
                                 "\" (attached: " + (names.empty() ? "none" : names) + ")");
     }
     context["nspID"] = TCIMValue(provider);
@@ -39,7 +39,7 @@ boost::shared_ptr<ICIMClass> TUnionQuery::RequireClass(const std::string& name, 
     const boost::shared_ptr<ICIMClass> cimClass = FindClass(name, provider);
     if (!cimClass) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound),
-                            "no class \"" + name + "\"" +
+                            "class \"" + name + "\"" +
                                 (provider.empty() ? " in the union namespace" : " from provider \"" + provider + "\""));
     }
     return cimClass;
