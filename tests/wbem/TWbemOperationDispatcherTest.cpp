@@ -171,6 +171,11 @@ struct TErrorCase {
     const char* fDescription;
 };
 
+void PrintTo(const TErrorCase& c, std::ostream* out)
+{
+    *out << c.fWhat;
+}
+
 class TWbemOperationErrorTest : public TWbemOperationDispatcherTest, public testing::WithParamInterface<TErrorCase> {};
 
 TEST_P(TWbemOperationErrorTest, AnswersWithTheCimErrorAndWhy)
@@ -244,6 +249,11 @@ struct THeaderCase {
     int fHttpStatus;
     const char* fCimError;
 };
+
+void PrintTo(const THeaderCase& c, std::ostream* out)
+{
+    *out << c.fWhat;
+}
 
 class TWbemRequestHeaderTest : public WbemUnionFixture, public testing::WithParamInterface<THeaderCase> {};
 

@@ -99,6 +99,11 @@ struct TMalformedCase {
     const char* fCimError;
 };
 
+void PrintTo(const TMalformedCase& c, std::ostream* out)
+{
+    *out << c.fWhat;
+}
+
 std::string WithVersions(const std::string& cim, const std::string& dtd, const std::string& protocol)
 {
     return "<CIM CIMVERSION=\"" + cim + "\" DTDVERSION=\"" + dtd + "\"><MESSAGE ID=\"1\" PROTOCOLVERSION=\"" +
