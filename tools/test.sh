@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same suite under
-# AddressSanitizer with UndefinedBehaviorSanitizer, valgrind over the tests
-# that load the plug-in, and each fuzz target for a bounded time.
+# AddressSanitizer with UndefinedBehaviorSanitizer, the concurrency tests
+# under ThreadSanitizer, valgrind over the end-to-end tests, and each fuzz
+# target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -19,6 +20,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=address -DUNI
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== thread sanitizer, concurrency tests only" >&2
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=thread -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target concurrency_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan -L concurrency --output-on-failure --no-tests=error
 
 if [ -x tools/memcheck.sh ]; then
   echo "== valgrind memcheck" >&2
