@@ -1,3 +1,4 @@
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ struct TParseCase {
     std::vector<TBinding> fBindings;
     std::string fCanonical;
 };
+
+std::ostream& operator<<(std::ostream& stream, const TParseCase& test)
+{
+    return stream << test.fText;
+}
 
 class TCIMReferenceParseTest : public testing::TestWithParam<TParseCase> {};
 

@@ -1,3 +1,6 @@
+#include <functional>
+#include <ostream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,11 @@ struct TModifyCase {
     TContextMap fValues;
     unsigned int fStatus;
 };
+
+std::ostream& operator<<(std::ostream& stream, const TModifyCase& test)
+{
+    return stream << test.fName;
+}
 
 class TMemoryNamespaceModifyTest : public TMemoryNamespaceTest, public testing::WithParamInterface<TModifyCase> {};
 
