@@ -65,6 +65,20 @@ TEST_F(TTextWriterTest, WritesClassQualifiersAboveTheClass)
                           "};\n");
 }
 
+TEST_F(TTextWriterTest, BrieflyKeepsOnlyTheFlagQualifiers)
+{
+    fWriter.SetBrief(true);
+    fWriter.WriteClass(*Class("T_Base"));
+    EXPECT_EQ(fOut.str(), "[Abstract]\n"
+                          "class T_Base {\n"
+                          "    [Key] string Id;\n"
+                          "    string Tags[];\n"
+                          "    uint8 Bytes[4];\n"
+                          "    uint32 Level = 7;\n"
+                          "    uint16 State;\n"
+                          "};\n");
+}
+
 TEST_F(TTextWriterTest, WritesAnInstanceWithItsValues)
 {
     fWriter.WriteInstance(*Instance("T_Item.Id=\"i1 \\\"one\\\" & <first>\""));

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -275,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"bad arguments",
                    {"--plugins", kPlugins, kHost, "class"},
                    1,
-                   "error: class: missing a class name (usage: class NAME [--nsp PROVIDER] [--xml])"},
+                   "error: class: missing a class name (usage: class NAME [--nsp PROVIDER] [--brief] [--xml])"},
         TFaultCase{"a missing command file",
                    {"--plugins", kPlugins, "--file", "/nonexistent/tour", kHost},
                    1,
@@ -290,49 +288,40 @@ TEST_F(UnionHostProgramTest, SaysSoWhenThePluginDirectoryHasNoUnionProvider)
                                " (plug-ins loaded: none; providers registered: none)\n");
 }
 
-// The 37 real DMTF classes as the repository, through their schema list,
-// with the plug-in and the schema deployed as a host deploys them.
+// The 37 real DMTF classes as the repository, through their schema list
+// (examples/cim-sample), where the build deployed them beside the plug-in.
 TEST_F(UnionHostProgramTest, LoadsTheSampleSchemaAndAnswersForIt)
 {
-    if (!std::filesystem::exists(kSample + "/schema.xml")) {
-        GTEST_SKIP() << "no sample schema at " << kSample;
+    if (!std::filesystem::exists(kPlugins + "/data/schema/CIM_ManagedElement.xml")) {
+        GTEST_SKIP() << "the sample schema was not deployed to " << kPlugins;
     }
-    const test::TTemporaryDirectory host;
-    namespace fs = std::filesystem;
-    fs::create_directories(host.Path() + "/plugins/data");
-    fs::create_symlink(kPlugins + "/libunion.nsp.so", host.Path() + "/plugins/libunion.nsp.so");
-    fs::create_directory_symlink(kSample, host.Path() + "/plugins/data/schema");
-    // The list names the classes; the sample's instance file is no class.
-    std::ifstream sampleList(kSample + "/schema.xml");
-    std::ostringstream list;
-    for (std::string line; std::getline(sampleList, line);) {
-        if (line.find("Instance.xml") == std::string::npos) {
-            list << line << "\n";
-        }
-    }
-    host.Write("root/data/schema/schema.xml", list.str());
-    host.Write("host.xml", "<HOSTDESCRIPTION VERSION=\"1.0\"><ROOT PATH=\"root\"/><PLUGINDIR PATH=\"plugins\"/>"
-                           "<UNIONNAMESPACE NAME=\"root/cimv2\"><UNDERLYINGNAMESPACE PROVIDER=\"plugin\">"
-                           "<CLASSFILE PATH=\"" +
-                               kSample +
-                               "/CIM_ManagedElement.xml\"/></UNDERLYINGNAMESPACE></UNIONNAMESPACE>"
-                               "</HOSTDESCRIPTION>");
-
-    const ProgramRunner::TResult tree = fProgram.Run({host.Path() + "/host.xml", "tree"});
+    const auto run = [this](const std::string& command) {
+        return fProgram.Run({"--plugins", kPlugins, kExamples + "/cim-sample/host.xml", command});
+    };
+    const ProgramRunner::TResult tree = run("tree");
     ASSERT_EQ(tree.fStatus, 0) << tree.fErr;
     EXPECT_EQ(tree.fErr, "");
     EXPECT_EQ(CountLines(tree.fOut), 37u) << tree.fOut;
     EXPECT_NE(tree.fOut.find("        CIM_System\n          CIM_ComputerSystem\n"), std::string::npos) << tree.fOut;
 
-    const ProgramRunner::TResult associations =
-        fProgram.Run({host.Path() + "/host.xml", "associations CIM_ComputerSystem --role PartComponent"});
+    const ProgramRunner::TResult associations = run("associations CIM_ComputerSystem --role PartComponent");
     EXPECT_EQ(associations.fStatus, 0) << associations.fErr;
     EXPECT_NE(associations.fOut.find("CIM_SystemComponent\n"), std::string::npos) << associations.fOut;
 
+    const ProgramRunner::TResult brief = run("class CIM_ComputerSystem --brief");
+    EXPECT_NE(brief.fOut.find("\n    [Key] string Name;  // from CIM_System\n"), std::string::npos) << brief.fOut;
+    EXPECT_EQ(brief.fOut.find("Description("), std::string::npos) << brief.fOut;
+
+    const ProgramRunner::TResult instance =
+        run("instance CIM_ComputerSystem.CreationClassName=\"CIM_ComputerSystem\",Name=\"host1\"");
+    EXPECT_EQ(instance.fStatus, 0) << instance.fErr;
+    EXPECT_NE(instance.fOut.find("    ElementName = \"the first host\";\n"), std::string::npos) << instance.fOut;
+
     if (test::XmlValidation::IsAvailable()) {
-        for (const char* command : {"class CIM_ComputerSystem --xml", "class CIM_AccountManagementService --xml",
-                                    "associated CIM_ComputerSystem --xml"}) {
-            const ProgramRunner::TResult result = fProgram.Run({host.Path() + "/host.xml", command});
+        for (const char* command :
+             {"class CIM_ComputerSystem --xml", "class CIM_AccountManagementService --xml",
+              "associated CIM_ComputerSystem --xml", "instances CIM_System --deep --full --xml", "qualifiers --xml"}) {
+            const ProgramRunner::TResult result = run(command);
             EXPECT_EQ(result.fStatus, 0) << command << "\n" << result.fErr;
             EXPECT_EQ(test::XmlValidation::Validate(result.fOut), "") << command;
         }

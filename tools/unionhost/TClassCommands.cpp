@@ -115,6 +115,7 @@ void Tree(const THost& host, TArguments& arguments, std::ostream& out)
 void Class(const THost& host, TArguments& arguments, std::ostream& out)
 {
     const bool xml = arguments.TakeFlag("--xml");
+    const bool brief = arguments.TakeFlag("--brief");
     const std::string provider = arguments.TakeOption("--nsp");
     const std::string name = arguments.TakePositional("a class name");
     arguments.Finish();
@@ -128,7 +129,9 @@ void Class(const THost& host, TArguments& arguments, std::ostream& out)
         return;
     }
     out << "// from " << query.DescribeSource(cimClass) << "\n";
-    TTextWriter(out).WriteClass(*cimClass);
+    TTextWriter writer(out);
+    writer.SetBrief(brief);
+    writer.WriteClass(*cimClass);
 }
 
 void Subclasses(const THost& host, TArguments& arguments, std::ostream& out)
@@ -198,8 +201,10 @@ void RegisterClassCommands(TCommandInterpreter& interpreter, const THost& host)
     interpreter.Register("tree", "tree [CLASS] [--xml]",
                          "The class tree below CLASS, or the whole tree from the root classes, indented by depth.",
                          [&host](TArguments& arguments, std::ostream& out) { Tree(host, arguments, out); });
-    interpreter.Register("class", "class NAME [--nsp PROVIDER] [--xml]",
-                         std::string("One class with its qualifiers, properties and methods.\n") + kNspHelp,
+    interpreter.Register("class", "class NAME [--nsp PROVIDER] [--brief] [--xml]",
+                         std::string("One class with its qualifiers, properties and methods; --brief leaves out\n"
+                                     "every qualifier but the flags such as Key.\n") +
+                             kNspHelp,
                          [&host](TArguments& arguments, std::ostream& out) { Class(host, arguments, out); });
     interpreter.Register("subclasses", "subclasses NAME [--deep] [--nsp PROVIDER] [--xml]",
                          "The direct subclasses of a class; with --deep all classes below it.",

@@ -139,14 +139,17 @@ std::string TTextWriter::FormatValue(const TCIMValue& value)
     return value.IsArray() ? "{" + text + "}" : text;
 }
 
-std::string TTextWriter::FormatQualifiers(const ICIMNamedElement& element)
+std::string TTextWriter::FormatQualifiers(const ICIMNamedElement& element, bool brief)
 {
     std::string text;
     for (const auto& qualifier : TClassMembers::GetQualifiers(element)) {
         const TCIMValue& value = qualifier->GetValue();
         std::string one = qualifier->GetName();
-        if (value.GetType() == T::kBoolean && !value.IsArray() && !value.IsNull() && value.ToBool()) {
+        const bool flag = value.GetType() == T::kBoolean && !value.IsArray() && !value.IsNull() && value.ToBool();
+        if (flag) {
             // A true boolean qualifier stands by its name alone.
+        } else if (brief) {
+            continue;
         } else if (value.IsArray()) {
             one += FormatValue(value);
         } else {
@@ -160,7 +163,7 @@ std::string TTextWriter::FormatQualifiers(const ICIMNamedElement& element)
 void TTextWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::string& className)
 {
     const TCIMValue& value = decl.GetDefaultValue();
-    fOut << "    " << FormatQualifiers(decl) << TypeText(value, decl.GetReferenceClass()) << ' ' << decl.GetName();
+    fOut << "    " << Qualifiers(decl) << TypeText(value, decl.GetReferenceClass()) << ' ' << decl.GetName();
     if (value.IsArray()) {
         fOut << '[' << (decl.GetArraySize() != 0 ? std::to_string(decl.GetArraySize()) : "") << ']';
     }
@@ -173,13 +176,12 @@ void TTextWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::string&
 void TTextWriter::WriteMethod(const ICIMMethodDecl& decl, const std::string& className)
 {
     const std::string type = TCIMValue::TCIMType(decl.GetReturnType()).GetName();
-    fOut << "    " << FormatQualifiers(decl) << (type.empty() ? "void" : type) << ' ' << decl.GetName() << '(';
+    fOut << "    " << Qualifiers(decl) << (type.empty() ? "void" : type) << ' ' << decl.GetName() << '(';
     bool first = true;
     for (const auto& parameter : TClassMembers::GetParameters(decl)) {
         const TCIMValue& prototype = parameter->GetDefaultValue();
-        fOut << (first ? "" : ", ") << FormatQualifiers(*parameter)
-             << TypeText(prototype, parameter->GetReferenceClass()) << ' ' << parameter->GetName()
-             << (prototype.IsArray() ? "[]" : "");
+        fOut << (first ? "" : ", ") << Qualifiers(*parameter) << TypeText(prototype, parameter->GetReferenceClass())
+             << ' ' << parameter->GetName() << (prototype.IsArray() ? "[]" : "");
         first = false;
     }
     fOut << ");" << OriginNote(decl.GetClassOrigin(), className) << "\n";
@@ -188,7 +190,7 @@ void TTextWriter::WriteMethod(const ICIMMethodDecl& decl, const std::string& cla
 void TTextWriter::WriteClass(const ICIMClass& cimClass)
 {
     const std::string name = cimClass.GetName(TContextMap());
-    const std::string qualifiers = FormatQualifiers(cimClass);
+    const std::string qualifiers = Qualifiers(cimClass);
     if (!qualifiers.empty()) {
         fOut << qualifiers.substr(0, qualifiers.size() - 1) << "\n";
     }

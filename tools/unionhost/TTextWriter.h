@@ -17,6 +17,9 @@ namespace NQOVKSV20 {
 class TTextWriter {
 public:
     explicit TTextWriter(std::ostream& out) : fOut(out) {}
+    // Brief: of the qualifiers, only the flags (true booleans such as Key)
+    // are written; long descriptions stay out.
+    void SetBrief(bool brief) { fBrief = brief; }
 
     void WriteClass(const ICIMClass& cimClass);
     void WriteInstance(const ICIMInstance& instance);
@@ -25,13 +28,16 @@ public:
     // Strings quoted with \" and \\ escaped, arrays in braces, "null".
     static std::string FormatValue(const TCIMValue& value);
     // "[Key, Description("...")] " or "" for an element without qualifiers.
-    static std::string FormatQualifiers(const ICIMNamedElement& element);
+    static std::string FormatQualifiers(const ICIMNamedElement& element, bool brief = false);
 
 private:
     void WriteProperty(const ICIMPropertyDecl& decl, const std::string& className);
     void WriteMethod(const ICIMMethodDecl& decl, const std::string& className);
 
+    std::string Qualifiers(const ICIMNamedElement& element) const { return FormatQualifiers(element, fBrief); }
+
     std::ostream& fOut;
+    bool fBrief = false;
 };
 
 } // namespace NQOVKSV20
