@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DUNION_FUZZ=ON -DUNION_BUILD_BENCHMARKS=OFF -DUNION_BUILD_TOOLS=OFF >/dev/null
+  -DUNION_FUZZ=ON -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 status=0

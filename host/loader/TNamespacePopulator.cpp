@@ -36,6 +36,16 @@ TNamespacePopulator::TPopulateFunction& Hook()
     throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), text);
 }
 
+// A union namespace whose repository has gone hands over an empty pointer.
+void RequireTarget(const boost::shared_ptr<ICIMNamespace>& target, const std::string& path)
+{
+    if (!target) {
+        const std::string text = path + ": no namespace to load into";
+        TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kEmptyPointer), text);
+    }
+}
+
 // Closes the descriptor on every way out.
 class TFileCloser {
 public:
@@ -94,6 +104,7 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost
     if (hook) {
         return hook(target, path);
     }
+    RequireTarget(target, path);
     const std::string text = ReadFile(path);
     return PopulateFromXMLText(target, text, path);
 }
@@ -102,6 +113,7 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost
                                                                            const std::string& text,
                                                                            const std::string& fileName)
 {
+    RequireTarget(target, fileName);
     TCIMXmlLoader loader(target, fileName);
     return loader.Load(text.data(), text.size());
 }

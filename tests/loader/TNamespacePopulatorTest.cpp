@@ -437,6 +437,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest,
                                            TUnreadableCase{"folder", UNION_LOADER_FIXTURES, "read", EISDIR}),
                          [](const ::testing::TestParamInfo<TUnreadableCase>& info) { return info.param.fWhat; });
 
+// A union namespace whose repository has gone hands the populator an empty pointer.
+TEST_F(NamespacePopulatorTest, RefusesAnEmptyNamespaceBeforeReadingTheFile)
+{
+    const std::string path = FixturePath("classes.xml");
+    try {
+        TNamespacePopulator::PopulateFromXMLFile(boost::shared_ptr<ICIMNamespace>(), path);
+        FAIL() << "no exception";
+    } catch (const TKSVException& fault) {
+        EXPECT_EQ(fault.GetCode(), unsigned(TKSVStatusCode::kEmptyPointer));
+        EXPECT_EQ(fault.GetDetail(), path + ": no namespace to load into");
+    }
+    EXPECT_EQ(fLog->LinesAt(0).size(), 1u);
+}
+
 TEST_F(NamespacePopulatorTest, PopulateFunctionReplacesTheLoaderUntilReset)
 {
     std::vector<std::string> paths;
