@@ -44,12 +44,12 @@ template <class TItems, class TCallback> bool Report(const TItems& items, const 
 
 // The declarations of a chain of classes, the superclasses' first; a
 // subclass's declaration takes the place of the one it overrides.
-template <class T, class TChain, class TGetList>
-std::vector<boost::shared_ptr<T>> Merge(const TChain& chain, TGetList list)
+template <class T, class TClass>
+std::vector<boost::shared_ptr<T>> Merge(const std::vector<const TClass*>& chain, TNamedList<T> TClass::*list)
 {
     TNamedList<T> all;
     for (auto cimClass = chain.rbegin(); cimClass != chain.rend(); ++cimClass) {
-        for (const auto& decl : list(**cimClass).Items()) {
+        for (const auto& decl : ((*cimClass)->*list).Items()) {
             all.Put(decl);
         }
     }
@@ -57,15 +57,38 @@ std::vector<boost::shared_ptr<T>> Merge(const TChain& chain, TGetList list)
 }
 
 // The nearest declaration of that name along a chain of classes.
-template <class T, class TChain, class TGetList>
-boost::shared_ptr<T> FindNearest(const TChain& chain, const std::string& name, TGetList list)
+template <class T, class TClass>
+boost::shared_ptr<T> FindNearest(const std::vector<const TClass*>& chain, const std::string& name,
+                                 TNamedList<T> TClass::*list)
 {
-    for (const auto* cimClass : chain) {
-        if (const boost::shared_ptr<T> decl = list(*cimClass).Find(name)) {
+    for (const TClass* cimClass : chain) {
+        if (const boost::shared_ptr<T> decl = (cimClass->*list).Find(name)) {
             return decl;
         }
     }
     return boost::shared_ptr<T>();
+}
+
+template <class T>
+void AddDeclaration(TNamedList<T>& list, const boost::shared_ptr<T>& decl, const std::string& className,
+                    const std::string& kind)
+{
+    CheckNotEmpty(decl, "a " + kind + " declaration of " + className);
+    if (!list.Add(decl)) {
+        throw Error(TKSVStatusCode::kAlreadyExists,
+                    "class " + className + " declares a " + kind + " " + decl->GetName() + " already");
+    }
+}
+
+template <class T>
+void CheckDeclared(const TNamedList<T>& list, const boost::shared_ptr<T>& decl, const std::string& className,
+                   const std::string& kind)
+{
+    CheckNotEmpty(decl, "a " + kind + " declaration of " + className);
+    if (list.Find(decl->GetName()) != decl) {
+        throw Error(TKSVStatusCode::kNotFound,
+                    "class " + className + " does not declare that " + kind + " " + decl->GetName());
+    }
 }
 
 void RemoveWeak(std::vector<boost::weak_ptr<ICIMClass>>& list, const ICIMClass* item)
@@ -614,9 +637,7 @@ void TMemoryClass::ChangeDeclarations(const boost::function<void()>& change)
 
 std::vector<boost::shared_ptr<ICIMPropertyDecl>> TMemoryClass::CollectPropertyDecls() const
 {
-    return Merge<ICIMPropertyDecl>(Chain(), [](const TMemoryClass& cimClass) -> const TNamedList<ICIMPropertyDecl>& {
-        return cimClass.fPropertyDecls;
-    });
+    return Merge(Chain(), &TMemoryClass::fPropertyDecls);
 }
 
 bool TMemoryClass::IsKeyName(const std::string& name) const
@@ -662,9 +683,7 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std
 
 boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::GetPropertyDecl(const std::string& name, TContextMap) const
 {
-    return FindNearest<ICIMPropertyDecl>(
-        Chain(), name,
-        [](const TMemoryClass& cimClass) -> const TNamedList<ICIMPropertyDecl>& { return cimClass.fPropertyDecls; });
+    return FindNearest(Chain(), name, &TMemoryClass::fPropertyDecls);
 }
 
 void TMemoryClass::EnumeratePropertyDecls(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
@@ -676,21 +695,12 @@ void TMemoryClass::EnumeratePropertyDecls(const boost::function<bool(boost::shar
 void TMemoryClass::AddPropertyDecl(boost::shared_ptr<ICIMPropertyDecl> decl)
 {
     RefuseOnRoot("declare a property");
-    CheckNotEmpty(decl, "a property declaration of " + fName);
-    ChangeDeclarations([this, &decl]() {
-        if (!fPropertyDecls.Add(decl)) {
-            throw Error(TKSVStatusCode::kAlreadyExists,
-                        "class " + fName + " declares a property " + decl->GetName() + " already");
-        }
-    });
+    ChangeDeclarations([this, &decl]() { AddDeclaration(fPropertyDecls, decl, fName, "property"); });
 }
 
 void TMemoryClass::RemovePropertyDecl(boost::shared_ptr<ICIMPropertyDecl> decl)
 {
-    CheckNotEmpty(decl, "a property declaration of " + fName);
-    if (fPropertyDecls.Find(decl->GetName()) != decl) {
-        throw Error(TKSVStatusCode::kNotFound, "class " + fName + " does not declare that property " + decl->GetName());
-    }
+    CheckDeclared(fPropertyDecls, decl, fName, "property");
     ChangeDeclarations([this, &decl]() {
         fPropertyDecls.Remove(decl->GetName());
         fStaticValues.Remove(decl->GetName());
@@ -869,9 +879,7 @@ void TMemoryClass::ClearInstances()
 
 std::vector<boost::shared_ptr<ICIMMethodDecl>> TMemoryClass::CollectMethodDecls() const
 {
-    return Merge<ICIMMethodDecl>(Chain(), [](const TMemoryClass& cimClass) -> const TNamedList<ICIMMethodDecl>& {
-        return cimClass.fMethodDecls;
-    });
+    return Merge(Chain(), &TMemoryClass::fMethodDecls);
 }
 
 boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::string& name,
@@ -886,9 +894,7 @@ boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::st
 
 boost::shared_ptr<ICIMMethodDecl> TMemoryClass::GetMethodDecl(const std::string& name, TContextMap) const
 {
-    return FindNearest<ICIMMethodDecl>(
-        Chain(), name,
-        [](const TMemoryClass& cimClass) -> const TNamedList<ICIMMethodDecl>& { return cimClass.fMethodDecls; });
+    return FindNearest(Chain(), name, &TMemoryClass::fMethodDecls);
 }
 
 void TMemoryClass::EnumerateMethodDecls(const boost::function<bool(boost::shared_ptr<ICIMMethodDecl>)>& callback,
@@ -900,19 +906,12 @@ void TMemoryClass::EnumerateMethodDecls(const boost::function<bool(boost::shared
 void TMemoryClass::AddMethodDecl(boost::shared_ptr<ICIMMethodDecl> decl)
 {
     RefuseOnRoot("declare a method");
-    CheckNotEmpty(decl, "a method declaration of " + fName);
-    if (!fMethodDecls.Add(decl)) {
-        throw Error(TKSVStatusCode::kAlreadyExists,
-                    "class " + fName + " declares a method " + decl->GetName() + " already");
-    }
+    AddDeclaration(fMethodDecls, decl, fName, "method");
 }
 
 void TMemoryClass::RemoveMethodDecl(boost::shared_ptr<ICIMMethodDecl> decl)
 {
-    CheckNotEmpty(decl, "a method declaration of " + fName);
-    if (fMethodDecls.Find(decl->GetName()) != decl) {
-        throw Error(TKSVStatusCode::kNotFound, "class " + fName + " does not declare that method " + decl->GetName());
-    }
+    CheckDeclared(fMethodDecls, decl, fName, "method");
     fMethodDecls.Remove(decl->GetName());
 }
 
