@@ -3,6 +3,7 @@
 // load, and what happens when the list or a file cannot be had.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -163,6 +164,28 @@ TEST_F(PopulationTest, MissingOrUnreadableListIsLoggedOnceAndTakenAsEmpty)
         EXPECT_THAT(lines[0].second, HasSubstr(root.Path() + "/data/schema/schema.xml"));
         EXPECT_THAT(lines[0].second, HasSubstr(std::strerror(row.error)));
     }
+}
+
+// A list too large for memory: a sparse file of 8 TiB.
+TEST_F(PopulationTest, NoBufferForTheListIsStatus4BeforeAnythingIsOpened)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator reports an allocation this large instead of failing it";
+#endif
+    const std::string list = fRoot.Write(kListFile, "");
+    std::error_code error;
+    std::filesystem::resize_file(list, 8ULL << 40, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse file of 8 TiB here: " << error.message();
+    }
+    try {
+        MakeUnionNamespace(fRepository)->Initialize();
+        ADD_FAILURE() << "no exception";
+    } catch (const TKSVException& thrown) {
+        EXPECT_EQ(thrown.GetCode(), static_cast<unsigned int>(TKSVStatusCode::kNoBuffer));
+    }
+    EXPECT_THAT(fLoads, IsEmpty());
+    EXPECT_THAT(fLogger->Lines(), IsEmpty());
 }
 
 TEST_F(PopulationTest, FailingLoadEndsPopulationAndReachesTheCaller)
