@@ -89,11 +89,12 @@ void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& hos
                          "namespace's, which the union class answers from: superclass, properties and their "
                          "types, keys, methods, qualifiers.",
                          [&host](TArguments& arguments, std::ostream& out) { Drift(host, arguments, out); });
-    interpreter.Register("health", "health",
-                         "How the repository was filled: the files the schema list names, those that loaded and "
-                         "those that failed with why, what the repository holds, and the error lines of the "
-                         "allocation.",
-                         [&host](TArguments& arguments, std::ostream& out) { Health(host, arguments, out); });
+    interpreter.Register(
+        "health", "health",
+        "How the repository was filled: the files the schema list names, those that loaded, those that failed and "
+        "why, what the repository holds, and the error lines of the "
+        "allocation.",
+        [&host](TArguments& arguments, std::ostream& out) { Health(host, arguments, out); });
 }
 
 } // namespace NQOVKSV20
