@@ -42,6 +42,11 @@ TWbemServer::TWbemServer(TWbemRequestHandler& handler, std::size_t maxRequestSiz
     : fHandler(handler), fServer(new httplib::Server())
 {
     fServer->set_payload_max_length(maxRequestSize);
+    // Headers and body go out in separate writes; without this each answer
+    // waits for the client's delayed acknowledgement.
+    fServer->set_tcp_nodelay(true);
+    // A client that keeps its connection sends many requests on it.
+    fServer->set_keep_alive_max_count(100);
     Route();
 }
 
