@@ -168,6 +168,27 @@ TEST(OperatorCommandsProgramTest, AWrittenListLoadsInOnePass)
     EXPECT_EQ(std::string::npos, loaded.fErr.find("[0 ")) << loaded.fErr;
 }
 
+// A new deployment has no list yet, so no host can start to write it.
+TEST(OperatorCommandsProgramTest, TheFirstListIsWrittenWithoutAHost)
+{
+    Deployment deployment;
+    deployment.CopySchemaFiles(kFixtures + "/schema");
+    fs::remove(deployment.SchemaPath() + "/broken.xml");
+    ASSERT_NE(0, deployment.Run({"health"}).fStatus);
+
+    const ProgramRunner::TResult written =
+        ProgramRunner(UNIONHOST_PROGRAM)
+            .Run({"--no-host", "schemalist " + deployment.SchemaPath() + " --output " + deployment.ListPath()});
+    EXPECT_EQ(0, written.fStatus) << written.fErr;
+    EXPECT_EQ("wrote " + deployment.ListPath() + ": 3 files\n", written.fOut);
+    const ProgramRunner::TResult loaded = deployment.Run({"health"});
+    EXPECT_NE(std::string::npos, loaded.fOut.find(": 3 files listed, 3 loaded, 0 failed.\n")) << loaded.fOut;
+
+    const ProgramRunner::TResult hostCommand = ProgramRunner(UNIONHOST_PROGRAM).Run({"--no-host", "roots"});
+    EXPECT_EQ(1, hostCommand.fStatus);
+    EXPECT_NE(std::string::npos, hostCommand.fErr.find("unknown command \"roots\"")) << hostCommand.fErr;
+}
+
 TEST(OperatorCommandsProgramTest, TheSampleSchemaLoadsThroughItsGeneratedList)
 {
     struct stat status;

@@ -17,4 +17,9 @@ void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host)
     RegisterWbemCommands(interpreter, host);
 }
 
+void RegisterHostFreeCommandGroups(TCommandInterpreter& interpreter)
+{
+    RegisterSchemaListCommand(interpreter);
+}
+
 } // namespace NQOVKSV20

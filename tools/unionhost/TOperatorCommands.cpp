@@ -76,7 +76,7 @@ void Health(const THost& host, TArguments& arguments, std::ostream& out)
 
 } // namespace
 
-void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& host)
+void RegisterSchemaListCommand(TCommandInterpreter& interpreter)
 {
     interpreter.Register("schemalist", "schemalist DIRECTORY [--output FILE] [--version VERSION]",
                          "Orders the CIM-XML files of a directory so that they load in one pass (qualifier "
@@ -84,6 +84,11 @@ void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& hos
                          "FILE (replaced whole, only when nothing is wrong) or to the output. Reports each class "
                          "whose superclass is in no file, each class declared twice and each superclass cycle.",
                          [](TArguments& arguments, std::ostream& out) { SchemaList(arguments, out); });
+}
+
+void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& host)
+{
+    RegisterSchemaListCommand(interpreter);
     interpreter.Register("drift", "drift [--json]",
                          "How the same-named classes of the attached namespaces differ from the first "
                          "namespace's, which the union class answers from: superclass, properties and their "

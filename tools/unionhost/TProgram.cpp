@@ -54,6 +54,7 @@ private:
 void TProgram::WriteUsage(std::ostream& out)
 {
     out << "usage: unionhost [options] HOST-DESCRIPTION [COMMAND ...]\n"
+           "       unionhost [options] --no-host [COMMAND ...]\n"
            "Loads the plug-ins, makes the namespaces the host description names, allocates a union\n"
            "namespace over them and answers commands: each COMMAND argument, then the lines of --file,\n"
            "or else the lines of standard input (with a prompt on a terminal). \"help\" lists the commands.\n"
@@ -62,6 +63,7 @@ void TProgram::WriteUsage(std::ostream& out)
            "                       else ../plugins beside the program)\n"
            "  --file FILE          run the commands of FILE, one a line\n"
            "  --echo               print each command and comment before its answer\n"
+           "  --no-host            start no host: only the commands that need none (schemalist)\n"
            "  -v, --verbosity N    log lines shown on standard error: 0 errors, 1 warnings (default),\n"
            "                       2 notices, 3 information, 4 debugging; each -v adds one\n"
            "  -h, --help           this text\n";
@@ -80,7 +82,7 @@ TProgram::TOptions TProgram::ParseOptions(const std::vector<std::string>& argume
             return arguments[++i];
         };
         if (onlyPositional || argument.empty() || argument[0] != '-') {
-            if (options.fDescription.empty()) {
+            if (options.fDescription.empty() && !options.fNoHost) {
                 options.fDescription = argument;
             } else {
                 options.fCommands.push_back(argument);
@@ -101,11 +103,17 @@ TProgram::TOptions TProgram::ParseOptions(const std::vector<std::string>& argume
             options.fFile = value(argument);
         } else if (argument == "--echo") {
             options.fEcho = true;
+        } else if (argument == "--no-host") {
+            if (!options.fDescription.empty()) {
+                options.fCommands.insert(options.fCommands.begin(), options.fDescription);
+                options.fDescription.clear();
+            }
+            options.fNoHost = true;
         } else {
             Refuse("unknown option " + argument);
         }
     }
-    if (!options.fHelp && options.fDescription.empty()) {
+    if (!options.fHelp && !options.fNoHost && options.fDescription.empty()) {
         Refuse("no host description given");
     }
     return options;
@@ -135,6 +143,9 @@ int TProgram::Run(const std::vector<std::string>& arguments)
         return kExitOK;
     }
     const TScopedLogger logger(boost::shared_ptr<ILogger>(new TLogFilter(fErr, options.fVerbosity)));
+    if (options.fNoHost) {
+        return RunCommands(options, nullptr);
+    }
     std::unique_ptr<THost> host;
     try {
         const THostDescription description = THostDescriptionReader::Read(options.fDescription);
@@ -149,14 +160,18 @@ int TProgram::Run(const std::vector<std::string>& arguments)
         fErr << "unionhost: " << Describe(error) << std::endl;
         return kExitStartFailed;
     }
-    return RunCommands(options, *host);
+    return RunCommands(options, host.get());
 }
 
-int TProgram::RunCommands(const TOptions& options, THost& host)
+int TProgram::RunCommands(const TOptions& options, THost* host)
 {
     TCommandInterpreter interpreter(fOut, fErr);
     interpreter.SetEcho(options.fEcho);
-    RegisterCommandGroups(interpreter, host);
+    if (host != nullptr) {
+        RegisterCommandGroups(interpreter, *host);
+    } else {
+        RegisterHostFreeCommandGroups(interpreter);
+    }
 
     unsigned int failures = 0;
     for (const std::string& command : options.fCommands) {

@@ -43,12 +43,14 @@ private:
         std::string fFile;
         bool fEcho = false;
         bool fHelp = false;
+        bool fNoHost = false;
         std::string fDescription;
         std::vector<std::string> fCommands;
     };
 
     TOptions ParseOptions(const std::vector<std::string>& arguments) const;
-    int RunCommands(const TOptions& options, THost& host);
+    // Without a host only the host-free commands are there.
+    int RunCommands(const TOptions& options, THost* host);
     static std::string DefaultPluginPath();
 
     std::istream& fIn;
