@@ -81,6 +81,17 @@ TEST(TWbemRequestParserTest, KeepsAKeyThatDoesNotFitItsTypeForTheOperationToRefu
         << request.fParameters[0].second.fError;
 }
 
+TEST(TWbemRequestParserTest, KeepsAReferenceKeyThatIsNoPathForTheOperationToRefuse)
+{
+    const std::string key = "<KEYBINDING NAME=\"Antecedent\"><VALUE.REFERENCE>" +
+                            InstanceName("EX_Co+puter", StringKey("Name", "alpha")) + "</VALUE.REFERENCE></KEYBINDING>";
+    const TWbemRequest request =
+        TWbemRequestParser::Read(Call("GetInstance", InstanceNameParam("InstanceName", InstanceName("A", key))));
+    ASSERT_EQ(1u, request.fParameters.size());
+    EXPECT_NE(std::string::npos, request.fParameters[0].second.fError.find("Antecedent"))
+        << request.fParameters[0].second.fError;
+}
+
 TEST(TWbemRequestParserTest, NotesAnExtrinsicCallWithoutReadingIt)
 {
     const TWbemRequest request = TWbemRequestParser::Read(

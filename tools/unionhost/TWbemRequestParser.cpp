@@ -73,7 +73,14 @@ TWbemRequest TWbemRequestParser::Read(const std::string& body)
     TWbemRequestParser parser;
     std::vector<char> text(body.begin(), body.end());
     text.push_back('\0');
-    parser.Parse(text.data());
+    try {
+        parser.Parse(text.data());
+    } catch (const TWbemProtocolError&) {
+        throw;
+    } catch (const TKSVException& error) {
+        // Whatever else the host's types refuse in the text makes it no valid request.
+        throw TWbemProtocolError::NotValid(error.what());
+    }
     parser.Check();
     return parser.fRequest;
 }
@@ -278,10 +285,7 @@ void TWbemRequestParser::EndKeyValue()
     try {
         frame.fPath.AddKeyBinding(frame.fKeyName, KeyValue(fValueType, fType, fText));
     } catch (const TKSVException& error) {
-        TWbemParamValue& parameter = CurrentParameter();
-        if (parameter.fError.empty()) {
-            parameter.fError = "key " + frame.fKeyName + ": " + error.what();
-        }
+        NoteKeyError(frame.fKeyName, error);
     }
 }
 
@@ -303,8 +307,21 @@ void TWbemRequestParser::EndValueReference()
     if (!frame.fHaveReference) {
         throw TWbemProtocolError::NotValid("VALUE.REFERENCE of key " + frame.fKeyName + " holds no instance path");
     }
-    frame.fPath.AddKeyBinding(frame.fKeyName,
-                              TCIMValue::FromText(TCIMValue::TCIMType::kReference, frame.fReference.ToString()));
+    try {
+        frame.fPath.AddKeyBinding(frame.fKeyName,
+                                  TCIMValue::FromText(TCIMValue::TCIMType::kReference, frame.fReference.ToString()));
+    } catch (const TKSVException& error) {
+        NoteKeyError(frame.fKeyName, error);
+    }
+}
+
+// The request stays readable; the operation refuses the parameter.
+void TWbemRequestParser::NoteKeyError(const std::string& key, const TKSVException& error)
+{
+    TWbemParamValue& parameter = CurrentParameter();
+    if (parameter.fError.empty()) {
+        parameter.fError = "key " + key + ": " + error.what();
+    }
 }
 
 void TWbemRequestParser::Skip()

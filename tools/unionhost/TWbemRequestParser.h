@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/TCIMReference.h"
+#include "host/TKSVException.h"
 #include "host/TXmlParser.h"
 #include "tools/unionhost/TWbemRequest.h"
 
@@ -51,6 +52,7 @@ private:
     void EndKeyValue();
     void EndInstanceName();
     void EndValueReference();
+    void NoteKeyError(const std::string& key, const TKSVException& error);
     void Skip();
     TWbemParamValue& CurrentParameter();
     std::string Parent() const;
