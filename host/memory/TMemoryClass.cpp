@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 
+#include <boost/make_shared.hpp>
+
 #include "host/TKSVException.h"
 #include "host/memory/TMemoryInstance.h"
 #include "host/memory/TMemoryMethodDecl.h"
@@ -24,10 +26,20 @@ TKSVException Error(TKSVStatusCode::EStatus status, const std::string& text)
     return TKSVException(TKSVStatusCode(status), text);
 }
 
-template <class T> void CheckNotEmpty(const boost::shared_ptr<T>& pointer, const std::string& what)
+// The text names "<what> <owner>" and is made only when the pointer is empty.
+template <class T> void CheckNotEmpty(const boost::shared_ptr<T>& pointer, const char* what, const std::string& owner)
 {
     if (!pointer) {
-        throw Error(TKSVStatusCode::kInvalidParameter, what + " is an empty pointer");
+        throw Error(TKSVStatusCode::kInvalidParameter, what + (" " + owner) + " is an empty pointer");
+    }
+}
+
+template <class T>
+void CheckDeclarationNotEmpty(const boost::shared_ptr<T>& decl, const char* kind, const std::string& className)
+{
+    if (!decl) {
+        throw Error(TKSVStatusCode::kInvalidParameter,
+                    std::string("a ") + kind + " declaration of " + className + " is an empty pointer");
     }
 }
 
@@ -71,9 +83,9 @@ boost::shared_ptr<T> FindNearest(const std::vector<const TClass*>& chain, const 
 
 template <class T>
 void AddDeclaration(TNamedList<T>& list, const boost::shared_ptr<T>& decl, const std::string& className,
-                    const std::string& kind)
+                    const char* kind)
 {
-    CheckNotEmpty(decl, "a " + kind + " declaration of " + className);
+    CheckDeclarationNotEmpty(decl, kind, className);
     if (!list.Add(decl)) {
         throw Error(TKSVStatusCode::kAlreadyExists,
                     "class " + className + " declares a " + kind + " " + decl->GetName() + " already");
@@ -82,9 +94,9 @@ void AddDeclaration(TNamedList<T>& list, const boost::shared_ptr<T>& decl, const
 
 template <class T>
 void CheckDeclared(const TNamedList<T>& list, const boost::shared_ptr<T>& decl, const std::string& className,
-                   const std::string& kind)
+                   const char* kind)
 {
-    CheckNotEmpty(decl, "a " + kind + " declaration of " + className);
+    CheckDeclarationNotEmpty(decl, kind, className);
     if (list.Find(decl->GetName()) != decl) {
         throw Error(TKSVStatusCode::kNotFound,
                     "class " + className + " does not declare that " + kind + " " + decl->GetName());
@@ -156,7 +168,7 @@ boost::shared_ptr<TMemoryClass> TMemoryClass::Create(boost::shared_ptr<TMemoryNa
                                                      const std::string& name,
                                                      boost::shared_ptr<TMemoryClass> superClass)
 {
-    CheckNotEmpty(cimNamespace, "the namespace of class " + name);
+    CheckNotEmpty(cimNamespace, "the namespace of class", name);
     return TMemoryClassPtr(new TMemoryClass(cimNamespace, name, superClass, false));
 }
 
@@ -190,10 +202,11 @@ boost::shared_ptr<TMemoryNamespace> TMemoryClass::LockNamespace() const
     return cimNamespace;
 }
 
-void TMemoryClass::RefuseOnRoot(const std::string& operation) const
+void TMemoryClass::RefuseOnRoot(const char* operation, const std::string& object) const
 {
     if (fPseudoRoot) {
-        throw Error(TKSVStatusCode::kNotSupported, "cannot " + operation + " on " + fName + ", which is not a class");
+        const std::string what = object.empty() ? std::string(operation) : operation + (" " + object);
+        throw Error(TKSVStatusCode::kNotSupported, "cannot " + what + " on " + fName + ", which is not a class");
     }
 }
 
@@ -260,7 +273,7 @@ void TMemoryClass::RemoveFromNamespace(TContextMap)
 void TMemoryClass::ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap)
 {
     RefuseOnRoot("modify");
-    CheckNotEmpty(source, "the source of a change of class " + fName);
+    CheckNotEmpty(source, "the source of a change of class", fName);
     if (source.get() == this) {
         return;
     }
@@ -442,7 +455,7 @@ bool TMemoryClass::IsSameOrSubclassOf(const std::string& className) const
 
 void TMemoryClass::AddChildClass(boost::shared_ptr<ICIMClass> child)
 {
-    CheckNotEmpty(child, "a subclass of " + fName);
+    CheckNotEmpty(child, "a subclass of", fName);
     AddWeak(fChildren, child);
 }
 
@@ -562,7 +575,7 @@ void TMemoryClass::EnumerateAssociationClasses(const TClassCallback& callback, c
 
 void TMemoryClass::AddAssociationClass(boost::shared_ptr<ICIMClass> association)
 {
-    CheckNotEmpty(association, "an association of " + fName);
+    CheckNotEmpty(association, "an association of", fName);
     AddWeak(fAssociations, association);
 }
 
@@ -623,6 +636,11 @@ void TMemoryClass::ForSubtree(const boost::function<void(TMemoryClass&)>& action
 
 void TMemoryClass::ChangeDeclarations(const boost::function<void()>& change)
 {
+    // A class being built has nothing registered and no subclass to visit.
+    if (!fInNamespace && fChildren.empty() && fAssociationTargets.empty()) {
+        change();
+        return;
+    }
     ForSubtree([](TMemoryClass& cimClass) { cimClass.UnregisterAssociation(); });
     try {
         change();
@@ -675,7 +693,7 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std
                                                                        TContextMap)
 {
     RefuseOnRoot("declare a property");
-    const TPropertyDeclPtr decl(new TMemoryPropertyDecl(name, value));
+    const TPropertyDeclPtr decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
     decl->SetClassOrigin(fName);
     AddPropertyDecl(decl);
     return decl;
@@ -819,7 +837,7 @@ void TMemoryClass::CheckKeys(const TCIMReference& path) const
 void TMemoryClass::AddInstance(boost::shared_ptr<ICIMInstance> instance)
 {
     RefuseOnRoot("add an instance");
-    CheckNotEmpty(instance, "an instance of " + fName);
+    CheckNotEmpty(instance, "an instance of", fName);
     if (instance->GetClass().get() != this) {
         throw Error(TKSVStatusCode::kInvalidParameter,
                     "an instance of " + instance->GetClassName() + " cannot join class " + fName);
@@ -837,7 +855,7 @@ void TMemoryClass::AddInstance(boost::shared_ptr<ICIMInstance> instance)
 
 void TMemoryClass::RemoveInstance(boost::shared_ptr<ICIMInstance> instance)
 {
-    CheckNotEmpty(instance, "an instance of " + fName);
+    CheckNotEmpty(instance, "an instance of", fName);
     const auto found = FindIndexEntry(instance);
     if (found == fInstanceIndex.end()) {
         throw Error(TKSVStatusCode::kNotFound,
@@ -886,7 +904,7 @@ boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::st
                                                                    TCIMValue::TCIMType returnType, TContextMap)
 {
     RefuseOnRoot("declare a method");
-    const boost::shared_ptr<ICIMMethodDecl> decl(new TMemoryMethodDecl(name, returnType));
+    const boost::shared_ptr<ICIMMethodDecl> decl = boost::make_shared<TMemoryMethodDecl>(name, returnType);
     decl->SetClassOrigin(fName);
     AddMethodDecl(decl);
     return decl;
@@ -951,7 +969,7 @@ void TMemoryClass::CheckParameters(const ICIMMethodDecl& decl, const TContextMap
 
 TCIMValue TMemoryClass::InvokeMethod(const std::string& name, TContextMap& parameters, TContextMap)
 {
-    RefuseOnRoot("invoke " + name);
+    RefuseOnRoot("invoke", name);
     const boost::shared_ptr<ICIMMethodDecl> decl = GetMethodDecl(name, TContextMap());
     if (!decl) {
         throw Error(TKSVStatusCode::kNotFound, "class " + fName + " has no method " + name);
@@ -975,14 +993,14 @@ TCIMValue TMemoryClass::InvokeMethod(const std::string& name, TContextMap& param
 void TMemoryClass::AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap)
 {
     RefuseOnRoot("qualify");
-    CheckNotEmpty(qualifier, "a qualifier of " + fName);
+    CheckNotEmpty(qualifier, "a qualifier of", fName);
     ChangeDeclarations([this, &qualifier]() { fQualifiers.Put(qualifier); });
 }
 
 boost::shared_ptr<ICIMQualifier> TMemoryClass::AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
                                                                  const TCIMValue& value, TContextMap context) const
 {
-    CheckNotEmpty(decl, "the declaration of a qualifier of " + fName);
+    CheckNotEmpty(decl, "the declaration of a qualifier of", fName);
     return AllocateQualifier(decl, value, decl->GetFlavor(), context);
 }
 
@@ -990,7 +1008,7 @@ boost::shared_ptr<ICIMQualifier> TMemoryClass::AllocateQualifier(boost::shared_p
                                                                  const TCIMValue& value,
                                                                  ICIMQualifierDecl::EFlavor flavor, TContextMap) const
 {
-    CheckNotEmpty(decl, "the declaration of a qualifier of " + fName);
+    CheckNotEmpty(decl, "the declaration of a qualifier of", fName);
     return TMemoryQualifier::FromDecl(decl, value, flavor);
 }
 

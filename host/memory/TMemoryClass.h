@@ -151,7 +151,7 @@ private:
                  bool pseudoRoot);
 
     boost::shared_ptr<TMemoryNamespace> LockNamespace() const;
-    void RefuseOnRoot(const std::string& operation) const;
+    void RefuseOnRoot(const char* operation, const std::string& object = std::string()) const;
     TMemoryClassPtr Parent(const TMemoryNamespace& cimNamespace) const;
     std::vector<boost::shared_ptr<ICIMClass>> LiveChildren() const;
     // False once the callback answered false.

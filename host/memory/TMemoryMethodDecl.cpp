@@ -1,5 +1,7 @@
 #include "host/memory/TMemoryMethodDecl.h"
 
+#include <boost/make_shared.hpp>
+
 #include "host/TKSVException.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 
@@ -24,7 +26,7 @@ void TMemoryMethodDecl::Validate(TContextMap context) const
 boost::shared_ptr<ICIMPropertyDecl> TMemoryMethodDecl::AllocateParameter(const std::string& name,
                                                                          const TCIMValue& prototype, TContextMap)
 {
-    const boost::shared_ptr<ICIMPropertyDecl> parameter(new TMemoryPropertyDecl(name, prototype));
+    const boost::shared_ptr<ICIMPropertyDecl> parameter = boost::make_shared<TMemoryPropertyDecl>(name, prototype);
     if (!fParameters.Add(parameter)) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kAlreadyExists),
                             "method " + fName + " has a parameter " + name + " already");
@@ -37,8 +39,8 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryMethodDecl::GetParameter(const std::s
     return fParameters.Find(name);
 }
 
-void TMemoryMethodDecl::EnumerateParameters(
-    const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback, TContextMap) const
+void TMemoryMethodDecl::EnumerateParameters(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
+                                            TContextMap) const
 {
     for (const auto& parameter : fParameters.Items()) {
         if (!callback(parameter)) {

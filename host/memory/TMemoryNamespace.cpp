@@ -165,7 +165,7 @@ void TMemoryNamespace::ModifyInstance(const TCIMReference& path, TContextMap val
                         "class " + cimClass->GetName(TContextMap()) + " has no property " + entry.first);
         }
         const TCIMValue value =
-            TMemoryTypeCheck::Conform(decl->GetDefaultValue(), entry.second, "property " + decl->GetName());
+            TMemoryTypeCheck::Conform(decl->GetDefaultValue(), entry.second, "property", decl->GetName());
         const boost::shared_ptr<ICIMProperty> current = instance->GetProperty(entry.first);
         if (keys.count(entry.first) != 0 && (!current || current->GetValue() != value)) {
             throw Error(TKSVStatusCode::kInvalidParameter,

@@ -7,7 +7,7 @@ namespace NQOVKSV20 {
 
 TMemoryProperty::TMemoryProperty(const std::string& name, const TCIMValue& prototype, const TCIMValue& value)
     : fName(name), fPrototype(TCIMValue::Null(prototype.GetType(), prototype.IsArray())),
-      fValue(TMemoryTypeCheck::Conform(fPrototype, value, "property " + name))
+      fValue(TMemoryTypeCheck::Conform(fPrototype, value, "property", name))
 {
 }
 
@@ -20,7 +20,7 @@ void TMemoryProperty::Validate(TContextMap) const
 
 void TMemoryProperty::SetValue(const TCIMValue& value)
 {
-    fValue = TMemoryTypeCheck::Conform(fPrototype, value, "property " + fName);
+    fValue = TMemoryTypeCheck::Conform(fPrototype, value, "property", fName);
 }
 
 } // namespace NQOVKSV20

@@ -23,7 +23,7 @@ void TMemoryPropertyDecl::Validate(TContextMap) const
 
 void TMemoryPropertyDecl::SetDefaultValue(const TCIMValue& value)
 {
-    fDefault = TMemoryTypeCheck::Conform(fDefault, value, "property " + fName);
+    fDefault = TMemoryTypeCheck::Conform(fDefault, value, "property", fName);
 }
 
 bool TMemoryPropertyDecl::IsKey() const

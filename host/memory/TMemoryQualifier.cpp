@@ -1,13 +1,17 @@
 #include "host/memory/TMemoryQualifier.h"
 
+#include <utility>
+
+#include <boost/make_shared.hpp>
+
 #include "host/TKSVException.h"
 #include "host/memory/TMemoryTypeCheck.h"
 
 namespace NQOVKSV20 {
 
-TMemoryQualifier::TMemoryQualifier(const std::string& name, const TCIMValue& value,
-                                   ICIMQualifierDecl::EFlavor flavor, bool propagated)
-    : fName(name), fValue(value), fFlavor(flavor), fPropagated(propagated)
+TMemoryQualifier::TMemoryQualifier(const std::string& name, TCIMValue value, ICIMQualifierDecl::EFlavor flavor,
+                                   bool propagated)
+    : fName(name), fValue(std::move(value)), fFlavor(flavor), fPropagated(propagated)
 {
     Validate(TContextMap());
 }
@@ -15,8 +19,10 @@ TMemoryQualifier::TMemoryQualifier(const std::string& name, const TCIMValue& val
 boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(boost::shared_ptr<const ICIMQualifierDecl> decl,
                                                             const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor)
 {
-    const TCIMValue fitted = TMemoryTypeCheck::Conform(decl->GetDefaultValue(), value, "qualifier " + decl->GetName());
-    return boost::shared_ptr<ICIMQualifier>(new TMemoryQualifier(decl->GetName(), fitted, flavor));
+    // One allocation for the qualifier and its count; the fitted copy moves in.
+    return boost::make_shared<TMemoryQualifier>(
+        decl->GetName(), TMemoryTypeCheck::Conform(decl->GetDefaultValue(), value, "qualifier", decl->GetName()),
+        flavor);
 }
 
 void TMemoryQualifier::Validate(TContextMap) const

@@ -12,7 +12,7 @@ namespace NQOVKSV20 {
 // make one directly for a qualifier that has no declaration.
 class TMemoryQualifier : public ICIMQualifier {
 public:
-    TMemoryQualifier(const std::string& name, const TCIMValue& value,
+    TMemoryQualifier(const std::string& name, TCIMValue value,
                      ICIMQualifierDecl::EFlavor flavor = ICIMQualifierDecl::kFlavorDefault, bool propagated = false);
 
     // What every element's AllocateQualifier does: the decl's name, the value

@@ -40,9 +40,19 @@ TKSVException Mismatch(const std::string& text)
     return TKSVException(TKSVStatusCode(TKSVStatusCode::kTypeMismatch), text);
 }
 
-} // namespace
+// What is being set, as its text.
+struct TWhole {
+    const std::string& fWhat;
+    std::string operator()() const { return fWhat; }
+};
 
-TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue& value, const std::string& what)
+struct TKindAndName {
+    const char* fKind;
+    const std::string& fName;
+    std::string operator()() const { return fKind + (" " + fName); }
+};
+
+template <class TWhat> TCIMValue Fit(const TCIMValue& prototype, const TCIMValue& value, const TWhat& what)
 {
     const TCIMValue::ECIMType type = prototype.GetType();
     const bool isArray = prototype.IsArray();
@@ -53,7 +63,7 @@ TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue&
         return value;
     }
     if (value.IsArray() != isArray || !IsConvertible(value.GetType(), type)) {
-        throw Mismatch(what + " is " + Describe(prototype) + ", not " + Describe(value));
+        throw Mismatch(what() + " is " + Describe(prototype) + ", not " + Describe(value));
     }
     if (value.IsNull()) {
         return TCIMValue::Null(type, isArray);
@@ -62,8 +72,21 @@ TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue&
         return isArray ? TCIMValue::FromTextArray(type, value.GetElements())
                        : TCIMValue::FromText(type, value.GetElements().front());
     } catch (const TKSVException& error) {
-        throw Mismatch(what + ": " + error.GetDetail());
+        throw Mismatch(what() + ": " + error.GetDetail());
     }
+}
+
+} // namespace
+
+TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue& value, const std::string& what)
+{
+    return Fit(prototype, value, TWhole{what});
+}
+
+TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue& value, const char* kind,
+                                    const std::string& name)
+{
+    return Fit(prototype, value, TKindAndName{kind, name});
 }
 
 } // namespace NQOVKSV20

@@ -14,6 +14,9 @@ namespace NQOVKSV20 {
 class TMemoryTypeCheck {
 public:
     static TCIMValue Conform(const TCIMValue& prototype, const TCIMValue& value, const std::string& what);
+    // The same, naming what is set as "<kind> <name>", a text made only on a mismatch.
+    static TCIMValue Conform(const TCIMValue& prototype, const TCIMValue& value, const char* kind,
+                             const std::string& name);
 };
 
 } // namespace NQOVKSV20

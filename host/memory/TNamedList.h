@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,73 +12,124 @@
 
 namespace NQOVKSV20 {
 
-// Elements in order of addition, found by name without case in constant time.
+// Elements in order of addition, found by name without case. Most lists hold
+// a few elements (the qualifiers of a property, the properties of a class),
+// which a linear search finds faster than a hash and without a copy of each
+// name; only a list that grows past kIndexFrom elements keeps an index.
 // T has a const GetName() giving the element's name.
 template <class T> class TNamedList {
 public:
     typedef boost::shared_ptr<T> TItem;
 
+    TNamedList() = default;
+    TNamedList(const TNamedList& other) : fItems(other.fItems), fIndex(CopyIndex(other)) {}
+    TNamedList(TNamedList&&) noexcept = default;
+    TNamedList& operator=(const TNamedList& other)
+    {
+        if (this != &other) {
+            fItems = other.fItems;
+            fIndex = CopyIndex(other);
+        }
+        return *this;
+    }
+    TNamedList& operator=(TNamedList&&) noexcept = default;
+
     // Empty pointer when no element has that name.
     TItem Find(const std::string& name) const
     {
-        const auto found = fIndex.find(TNoCase::Lower(name));
-        return found == fIndex.end() ? TItem() : fItems[found->second];
+        const std::size_t position = PositionOf(name);
+        return position == kNone ? TItem() : fItems[position];
     }
-    bool Contains(const std::string& name) const { return fIndex.count(TNoCase::Lower(name)) != 0; }
+    bool Contains(const std::string& name) const { return PositionOf(name) != kNone; }
 
     // False, and nothing changed, when the name is taken.
     bool Add(const TItem& item)
     {
-        const std::string key = TNoCase::Lower(item->GetName());
-        if (fIndex.count(key) != 0) {
+        if (PositionOf(item->GetName()) != kNone) {
             return false;
         }
-        fIndex[key] = fItems.size();
-        fItems.push_back(item);
+        Append(item);
         return true;
     }
     // Replaces the element of that name in its place, or appends.
     void Put(const TItem& item)
     {
-        const std::string key = TNoCase::Lower(item->GetName());
-        const auto found = fIndex.find(key);
-        if (found != fIndex.end()) {
-            fItems[found->second] = item;
+        const std::size_t position = PositionOf(item->GetName());
+        if (position != kNone) {
+            fItems[position] = item;
             return;
         }
-        fIndex[key] = fItems.size();
-        fItems.push_back(item);
+        Append(item);
     }
     bool Remove(const std::string& name)
     {
-        const auto found = fIndex.find(TNoCase::Lower(name));
-        if (found == fIndex.end()) {
+        const std::size_t position = PositionOf(name);
+        if (position == kNone) {
             return false;
         }
-        fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(found->second));
+        fItems.erase(fItems.begin() + static_cast<std::ptrdiff_t>(position));
         Reindex();
         return true;
     }
     void Clear()
     {
         fItems.clear();
-        fIndex.clear();
+        fIndex.reset();
     }
 
     const std::vector<TItem>& Items() const { return fItems; }
     std::size_t Size() const { return fItems.size(); }
 
 private:
+    typedef std::unordered_map<std::string, std::size_t> TIndex;
+
+    static constexpr std::size_t kIndexFrom = 16;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    static std::unique_ptr<TIndex> CopyIndex(const TNamedList& other)
+    {
+        return other.fIndex ? std::unique_ptr<TIndex>(new TIndex(*other.fIndex)) : std::unique_ptr<TIndex>();
+    }
+
+    std::size_t PositionOf(const std::string& name) const
+    {
+        if (fIndex) {
+            const auto found = fIndex->find(TNoCase::Lower(name));
+            return found == fIndex->end() ? kNone : found->second;
+        }
+        for (std::size_t i = 0; i < fItems.size(); ++i) {
+            if (TNoCase::Equal(fItems[i]->GetName(), name)) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+
+    void Append(const TItem& item)
+    {
+        fItems.push_back(item);
+        if (fIndex) {
+            (*fIndex)[TNoCase::Lower(item->GetName())] = fItems.size() - 1;
+        } else if (fItems.size() > kIndexFrom) {
+            Reindex();
+        }
+    }
+
     void Reindex()
     {
-        fIndex.clear();
+        if (fItems.size() <= kIndexFrom) {
+            fIndex.reset();
+            return;
+        }
+        fIndex.reset(new TIndex);
+        fIndex->reserve(fItems.size());
         for (std::size_t i = 0; i < fItems.size(); ++i) {
-            fIndex[TNoCase::Lower(fItems[i]->GetName())] = i;
+            (*fIndex)[TNoCase::Lower(fItems[i]->GetName())] = i;
         }
     }
 
     std::vector<TItem> fItems;
-    std::unordered_map<std::string, std::size_t> fIndex;
+    std::unique_ptr<TIndex> fIndex;
 };
 
 } // namespace NQOVKSV20

@@ -1,15 +1,15 @@
 #include "host/memory/TNoCase.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace NQOVKSV20 {
 
 namespace {
 
+// ASCII only, whatever the locale: names are compared on every lookup.
 char Fold(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 } // namespace
