@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -58,7 +59,13 @@ private:
     int fDescriptor;
 };
 
-std::string ReadFile(const std::string& path)
+// A file's bytes, read without first clearing a buffer as large as the file.
+struct TFileText {
+    std::unique_ptr<char[]> fBytes;
+    std::size_t fSize = 0;
+};
+
+TFileText ReadFile(const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -69,13 +76,18 @@ std::string ReadFile(const std::string& path)
     // The size is a hint only: the file may change while it is read.
     const std::size_t hint =
         ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    std::string text(hint + 1, '\0');
-    std::size_t used = 0;
+    std::size_t capacity = hint + 1;
+    TFileText text;
+    text.fBytes.reset(new char[capacity]);
     for (;;) {
-        if (used == text.size()) {
-            text.resize(text.size() * 2 + 4096);
+        if (text.fSize == capacity) {
+            const std::size_t larger = capacity * 2 + 4096;
+            std::unique_ptr<char[]> bytes(new char[larger]);
+            std::memcpy(bytes.get(), text.fBytes.get(), text.fSize);
+            text.fBytes.swap(bytes);
+            capacity = larger;
         }
-        const ssize_t count = ::read(descriptor, &text[used], text.size() - used);
+        const ssize_t count = ::read(descriptor, text.fBytes.get() + text.fSize, capacity - text.fSize);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -85,9 +97,8 @@ std::string ReadFile(const std::string& path)
         if (count == 0) {
             break;
         }
-        used += static_cast<std::size_t>(count);
+        text.fSize += static_cast<std::size_t>(count);
     }
-    text.resize(used);
     return text;
 }
 
@@ -105,8 +116,9 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost
         return hook(target, path);
     }
     RequireTarget(target, path);
-    const std::string text = ReadFile(path);
-    return PopulateFromXMLText(target, text, path);
+    const TFileText text = ReadFile(path);
+    TCIMXmlLoader loader(target, path);
+    return loader.Load(text.fBytes.get(), text.fSize);
 }
 
 TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost::shared_ptr<ICIMNamespace> target,

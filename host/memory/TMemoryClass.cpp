@@ -141,17 +141,23 @@ bool HasTrueQualifier(const ICIMPropertyDecl& decl, const std::string& name)
     return TMemoryQualifier::IsTrue(decl.GetQualifier(name, TContextMap()));
 }
 
-std::vector<boost::shared_ptr<ICIMPropertyDecl>>
-ReferencesOf(const std::vector<boost::shared_ptr<ICIMPropertyDecl>>& decls)
+bool IsReference(const ICIMPropertyDecl& decl)
 {
-    std::vector<boost::shared_ptr<ICIMPropertyDecl>> references;
-    for (const auto& decl : decls) {
-        if (decl->GetDefaultValue().GetType() == TCIMValue::TCIMType::kReference) {
-            references.push_back(decl);
-        }
-    }
-    return references;
+    return decl.GetDefaultValue().GetType() == TCIMValue::TCIMType::kReference;
 }
+
+// A name's place in the merged declarations: the class nearest the root that
+// declares it (counted from the root), then its place in that class.
+struct TMergedPlace {
+    std::size_t fClass;
+    std::size_t fIndex;
+    boost::shared_ptr<ICIMPropertyDecl> fDecl;
+
+    bool operator<(const TMergedPlace& other) const
+    {
+        return fClass != other.fClass ? fClass < other.fClass : fIndex < other.fIndex;
+    }
+};
 
 } // namespace
 
@@ -466,9 +472,45 @@ void TMemoryClass::RemoveChildClass(boost::shared_ptr<ICIMClass> child)
 
 // ---- Associations
 
+// The references among CollectPropertyDecls(), in its order, without merging
+// every declaration of the chain: only a name that some class declares as a
+// reference can end as one.
 std::vector<TMemoryClass::TPropertyDeclPtr> TMemoryClass::ReferenceDecls() const
 {
-    return ReferencesOf(CollectPropertyDecls());
+    const std::vector<const TMemoryClass*> chain = Chain();
+    std::vector<TMergedPlace> places;
+    for (const TMemoryClass* cimClass : chain) {
+        for (const auto& decl : cimClass->fPropertyDecls.Items()) {
+            if (!IsReference(*decl)) {
+                continue;
+            }
+            const std::string& name = decl->GetName();
+            const bool seen = std::any_of(places.begin(), places.end(), [&name](const TMergedPlace& place) {
+                return TNoCase::Equal(place.fDecl->GetName(), name);
+            });
+            if (seen) {
+                continue;
+            }
+            TMergedPlace place{0, 0, FindNearest(chain, name, &TMemoryClass::fPropertyDecls)};
+            for (std::size_t i = chain.size(); i-- > 0;) {
+                place.fIndex = chain[i]->fPropertyDecls.IndexOf(name);
+                if (place.fIndex != TNamedList<ICIMPropertyDecl>::kNone) {
+                    place.fClass = chain.size() - 1 - i;
+                    break;
+                }
+            }
+            if (IsReference(*place.fDecl)) {
+                places.push_back(place);
+            }
+        }
+    }
+    std::sort(places.begin(), places.end());
+    std::vector<TPropertyDeclPtr> references;
+    references.reserve(places.size());
+    for (const TMergedPlace& place : places) {
+        references.push_back(place.fDecl);
+    }
+    return references;
 }
 
 // The associations that refer to this class or to one of its superclasses.

@@ -21,6 +21,8 @@ template <class T> class TNamedList {
 public:
     typedef boost::shared_ptr<T> TItem;
 
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     TNamedList() = default;
     TNamedList(const TNamedList& other) : fItems(other.fItems), fIndex(CopyIndex(other)) {}
     TNamedList(TNamedList&&) noexcept = default;
@@ -41,6 +43,8 @@ public:
         return position == kNone ? TItem() : fItems[position];
     }
     bool Contains(const std::string& name) const { return PositionOf(name) != kNone; }
+    // The element's place in Items(), or kNone.
+    std::size_t IndexOf(const std::string& name) const { return PositionOf(name); }
 
     // False, and nothing changed, when the name is taken.
     bool Add(const TItem& item)
@@ -84,7 +88,6 @@ private:
     typedef std::unordered_map<std::string, std::size_t> TIndex;
 
     static constexpr std::size_t kIndexFrom = 16;
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     static std::unique_ptr<TIndex> CopyIndex(const TNamedList& other)
     {
