@@ -1,8 +1,8 @@
-// The union namespace's own cost over in-memory namespaces, each against a
-// reference doing the same host work directly, measured in the same run:
-// attachment, class lookup, subclass enumeration and instance lookup; the
-// memory of a union class entry; and how attachment and lookups grow from 1
-// to 64 underlying namespaces.
+// The union namespace's own cost over the host's in-memory namespaces, each
+// against a reference doing the same host work directly, measured in the
+// same run: attachment, class lookup, subclass enumeration and instance
+// lookup; the memory of a union class entry; and how attachment and lookups
+// grow from 1 to 64 underlying namespaces.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,9 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <boost/shared_ptr.hpp>
 
-#include "bench/plugin/TBenchNamespace.h"
+#include "bench/plugin/TSchemaTree.h"
 #include "class/TUnionClass.h"
 #include "host/ICIMClass.h"
+#include "host/ICIMInstance.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "namespace/TUnionNamespace.h"
 
@@ -24,13 +25,15 @@ namespace {
 
 using namespace NQOVKSV20;
 
-const TBenchNamespace::TShape kTree = {1000, 20, 4};
-const TBenchNamespace::TShape kScalingTree = {256, 8, 4};
+const TSchemaTree::TShape kScalingShape = {256, 8, 4};
 const int kMaxNamespaces = 64;
+// Union classes over this many underlying classes in the subclass and instance benchmarks.
+const int kUnderlying = 8;
+const int kSubclasses = 100;
 
-boost::shared_ptr<ICIMNamespace> NewRepository()
+boost::shared_ptr<ICIMNamespace> NewEmptyNamespace(const std::string& providerName)
 {
-    const boost::shared_ptr<INamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
+    const boost::shared_ptr<INamespaceProvider> provider(new TMemoryNamespaceProvider(providerName));
     return provider->AllocateNamespace(TContextMap(), false, "");
 }
 
@@ -42,65 +45,81 @@ boost::shared_ptr<TUnionNamespace> NewUnion(const boost::shared_ptr<ICIMNamespac
     return boost::shared_ptr<TUnionNamespace>(new TUnionNamespace(context));
 }
 
-// Visits every class as attachment does (the name, then the direct
-// subclasses), recording nothing.
+// The least a walk of the tree does: each class's direct subclasses, nothing recorded.
 struct TBareWalk {
     bool operator()(boost::shared_ptr<ICIMClass> cls) const
     {
-        const std::string name = cls->GetName(TContextMap());
-        benchmark::DoNotOptimize(name.data());
+        benchmark::DoNotOptimize(cls.get());
         cls->EnumerateSubClasses(ICIMClass::TClassCallback(TBareWalk()), false, TContextMap());
         return true;
     }
 };
 
-bool TakeName(boost::shared_ptr<ICIMClass> cls)
+bool TakeClass(boost::shared_ptr<ICIMClass> cls)
 {
     benchmark::DoNotOptimize(cls.get());
     return true;
 }
 
-const TBenchNamespace& AttachTree()
+const TSchemaTree& FullTree()
 {
-    static const TBenchNamespace tree("plugin", "Bench_", kTree);
+    static const TSchemaTree tree(TSchemaTree::FullSchema());
     return tree;
+}
+
+void CountTree(benchmark::State& state)
+{
+    state.counters["classes"] = static_cast<double>(FullTree().GetClassNames().size());
+    state.counters["levels"] = FullTree().GetLevels();
+}
+
+const boost::shared_ptr<ICIMNamespace>& AttachedNamespace()
+{
+    static const boost::shared_ptr<ICIMNamespace> attached = FullTree().NewNamespace("plugin");
+    return attached;
 }
 
 void BM_Attach(benchmark::State& state)
 {
-    const boost::shared_ptr<ICIMNamespace> repository = NewRepository();
+    const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
+    const boost::shared_ptr<ICIMNamespace>& attached = AttachedNamespace();
     for (auto _ : state) {
         state.PauseTiming();
         boost::shared_ptr<TUnionNamespace> unionNamespace = NewUnion(repository);
         state.ResumeTiming();
-        unionNamespace->AddUnderlyingNamespace(AttachTree().GetNamespace(), TContextMap());
+        unionNamespace->AddUnderlyingNamespace(attached, TContextMap());
         state.PauseTiming();
         unionNamespace.reset();
         state.ResumeTiming();
     }
-    state.counters["classes"] = kTree.fClasses;
+    CountTree(state);
     state.counters["target"] = 1.5;
 }
 
 void BM_Attach_Reference(benchmark::State& state)
 {
+    const boost::shared_ptr<ICIMNamespace>& attached = AttachedNamespace();
     for (auto _ : state) {
         // The same pauses as BM_Attach, so that their cost cancels out.
         state.PauseTiming();
         state.ResumeTiming();
-        AttachTree().GetNamespace()->EnumerateRootClasses(ICIMClass::TClassCallback(TBareWalk()), TContextMap());
+        attached->EnumerateRootClasses(ICIMClass::TClassCallback(TBareWalk()), TContextMap());
         state.PauseTiming();
         state.ResumeTiming();
     }
-    state.counters["classes"] = kTree.fClasses;
+    CountTree(state);
 }
 
-// A repository holding the tree's classes, and a union namespace over it.
+// A repository holding the full tree, and a union namespace over it with
+// one namespace of the same tree attached.
 struct TLookupSetUp {
-    TLookupSetUp() : fTree("repository", "Bench_", kTree), fUnion(NewUnion(fTree.GetNamespace())) {}
+    TLookupSetUp() : fRepository(FullTree().NewNamespace("repository")), fUnion(NewUnion(fRepository))
+    {
+        fUnion->AddUnderlyingNamespace(AttachedNamespace(), TContextMap());
+    }
 
-    TBenchNamespace fTree;
-    boost::shared_ptr<ICIMNamespace> fUnion;
+    boost::shared_ptr<ICIMNamespace> fRepository;
+    boost::shared_ptr<TUnionNamespace> fUnion;
 };
 
 const TLookupSetUp& Lookup()
@@ -109,57 +128,46 @@ const TLookupSetUp& Lookup()
     return setUp;
 }
 
-void RunGetClass(benchmark::State& state, const boost::shared_ptr<ICIMNamespace>& asked)
+void RunGetClass(benchmark::State& state, ICIMNamespace& asked)
 {
-    const std::vector<std::string>& names = Lookup().fTree.GetClassNames();
+    const std::vector<std::string>& names = FullTree().GetClassNames();
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(asked->GetClass(names[next], TContextMap()));
+        benchmark::DoNotOptimize(asked.GetClass(names[next], TContextMap()));
         next = next + 1 == names.size() ? 0 : next + 1;
     }
 }
 
 void BM_GetClass(benchmark::State& state)
 {
-    RunGetClass(state, Lookup().fUnion);
+    RunGetClass(state, *Lookup().fUnion);
     state.counters["target"] = 1.25;
 }
 
 void BM_GetClass_Reference(benchmark::State& state)
 {
-    RunGetClass(state, Lookup().fTree.GetNamespace());
+    RunGetClass(state, *Lookup().fRepository);
 }
 
-// A class "Bench_Parent" in two namespaces with 16 subclasses each, 8 of
-// them named alike, so the union class reports 24 names out of 32 reports;
-// the repository knows all 24.
+// One class with 100 direct subclasses in the repository and in 8 underlying
+// namespaces, so its union class has 8 underlying classes that all report
+// the same 100 names.
 struct TSubclassSetUp {
-    TSubclassSetUp() : fRepository("repository", "", {0, 0, 1}), fA("alpha", "", {0, 0, 1}), fB("beta", "", {0, 0, 1})
+    TSubclassSetUp() : fTree(TSchemaTree::TShape{kSubclasses + 1, 1, 2}), fRepository(fTree.NewNamespace("repository"))
     {
-        for (TBenchNamespace* tree : {&fRepository, &fA, &fB}) {
-            tree->AddClass("Bench_Parent");
+        fUnion = NewUnion(fRepository);
+        for (int i = 0; i < kUnderlying; ++i) {
+            fUnion->AddUnderlyingNamespace(fTree.NewNamespace("p" + std::to_string(i)), TContextMap());
         }
-        for (int i = 0; i < 24; ++i) {
-            const std::string name = "Bench_Sub" + std::to_string(i);
-            fRepository.AddClass(name, "Bench_Parent");
-            (i < 16 ? fA : fB).AddClass(name, "Bench_Parent");
-            if (i >= 8 && i < 16) {
-                fB.AddClass(name, "Bench_Parent");
-            }
-            fNames.push_back(name);
-        }
-        fUnion = NewUnion(fRepository.GetNamespace());
-        fUnion->AddUnderlyingNamespace(fA.GetNamespace(), TContextMap());
-        fUnion->AddUnderlyingNamespace(fB.GetNamespace(), TContextMap());
-        fUnionParent = fUnion->GetUnionClassMap().at("Bench_Parent");
+        fUnionParent = fUnion->GetUnionClassMap().at(fTree.GetClassNames().front());
+        fSubclassNames.assign(fTree.GetClassNames().begin() + 1, fTree.GetClassNames().end());
     }
 
-    TBenchNamespace fRepository;
-    TBenchNamespace fA;
-    TBenchNamespace fB;
-    std::vector<std::string> fNames;
+    TSchemaTree fTree;
+    boost::shared_ptr<ICIMNamespace> fRepository;
     boost::shared_ptr<TUnionNamespace> fUnion;
     boost::shared_ptr<TUnionClass> fUnionParent;
+    std::vector<std::string> fSubclassNames;
 };
 
 const TSubclassSetUp& Subclasses()
@@ -168,50 +176,69 @@ const TSubclassSetUp& Subclasses()
     return setUp;
 }
 
+void CountSubclasses(benchmark::State& state)
+{
+    state.counters["names"] = kSubclasses;
+    state.counters["underlying"] = static_cast<double>(Subclasses().fUnionParent->GetUnderlyingClasses().size());
+}
+
 void BM_EnumerateSubClasses(benchmark::State& state)
 {
-    const TSubclassSetUp& setUp = Subclasses();
+    TUnionClass& unionParent = *Subclasses().fUnionParent;
     for (auto _ : state) {
-        setUp.fUnionParent->EnumerateSubClasses(ICIMClass::TClassCallback(TakeName), false, TContextMap());
+        unionParent.EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
     }
-    state.counters["names"] = static_cast<double>(setUp.fNames.size());
+    CountSubclasses(state);
     state.counters["target"] = 2.0;
 }
 
-// The direct reports of both underlying classes, then one repository lookup per name.
+// What the union class replaces: the direct reports of its 8 underlying
+// classes, then one repository lookup per distinct name.
 void BM_EnumerateSubClasses_Reference(benchmark::State& state)
 {
     const TSubclassSetUp& setUp = Subclasses();
     const std::vector<boost::shared_ptr<ICIMClass>>& underlying = setUp.fUnionParent->GetUnderlyingClasses();
-    const boost::shared_ptr<ICIMNamespace>& repository = setUp.fRepository.GetNamespace();
+    ICIMNamespace& repository = *setUp.fRepository;
     for (auto _ : state) {
         for (const boost::shared_ptr<ICIMClass>& cls : underlying) {
-            cls->EnumerateSubClasses(ICIMClass::TClassCallback(TakeName), false, TContextMap());
+            cls->EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
         }
-        for (const std::string& name : setUp.fNames) {
-            benchmark::DoNotOptimize(repository->GetClass(name, TContextMap()));
+        for (const std::string& name : setUp.fSubclassNames) {
+            benchmark::DoNotOptimize(repository.GetClass(name, TContextMap()));
         }
     }
-    state.counters["names"] = static_cast<double>(setUp.fNames.size());
+    CountSubclasses(state);
 }
 
-// A class of that name in two namespaces, its instance in the first.
+// 8 underlying namespaces of the full tree. One class has its instance in
+// the first namespace only, another in the last only; both instances are
+// keyless, so their paths are the class names alone.
 struct TInstanceSetUp {
     TInstanceSetUp()
-        : fRepository(NewRepository()), fA("alpha", "", {0, 0, 1}), fB("beta", "", {0, 0, 1}), fPath("Bench_Item")
+        : fRepository(FullTree().NewNamespace("repository")),
+          fFirstPath(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2]),
+          fLastPath(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2 + 1])
     {
-        fA.AddClassWithInstance("Bench_Item");
-        fB.AddClass("Bench_Item");
         fUnion = NewUnion(fRepository);
-        fUnion->AddUnderlyingNamespace(fA.GetNamespace(), TContextMap());
-        fUnion->AddUnderlyingNamespace(fB.GetNamespace(), TContextMap());
+        for (int i = 0; i < kUnderlying; ++i) {
+            fUnderlying.push_back(FullTree().NewNamespace("p" + std::to_string(i)));
+            fUnion->AddUnderlyingNamespace(fUnderlying.back(), TContextMap());
+        }
+        AddInstance(*fUnderlying.front(), fFirstPath);
+        AddInstance(*fUnderlying.back(), fLastPath);
+    }
+
+    static void AddInstance(ICIMNamespace& cimNamespace, const TCIMReference& path)
+    {
+        const boost::shared_ptr<ICIMClass> cls = cimNamespace.GetClass(path.GetClassName(), TContextMap());
+        cls->AddInstance(cls->AllocateInstance(TContextMap()));
     }
 
     boost::shared_ptr<ICIMNamespace> fRepository;
-    TBenchNamespace fA;
-    TBenchNamespace fB;
-    TCIMReference fPath;
-    boost::shared_ptr<ICIMNamespace> fUnion;
+    std::vector<boost::shared_ptr<ICIMNamespace>> fUnderlying;
+    TCIMReference fFirstPath;
+    TCIMReference fLastPath;
+    boost::shared_ptr<TUnionNamespace> fUnion;
 };
 
 const TInstanceSetUp& Instances()
@@ -220,27 +247,62 @@ const TInstanceSetUp& Instances()
     return setUp;
 }
 
-void RunGetInstance(benchmark::State& state, const boost::shared_ptr<ICIMNamespace>& asked)
+bool Found(benchmark::State& state, const boost::shared_ptr<ICIMInstance>& instance)
 {
-    const TCIMReference& path = Instances().fPath;
-    if (!asked->GetInstance(path, TContextMap())) {
+    if (!instance) {
         state.SkipWithError("the instance is not found");
+    }
+    return static_cast<bool>(instance);
+}
+
+void RunUnionGetInstance(benchmark::State& state, const TCIMReference& path)
+{
+    const ICIMNamespace& unionNamespace = *Instances().fUnion;
+    if (!Found(state, unionNamespace.GetInstance(path, TContextMap()))) {
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(asked->GetInstance(path, TContextMap()));
+        benchmark::DoNotOptimize(unionNamespace.GetInstance(path, TContextMap()));
     }
+    state.counters["underlying"] = kUnderlying;
 }
 
 void BM_GetInstance(benchmark::State& state)
 {
-    RunGetInstance(state, Instances().fUnion);
+    RunUnionGetInstance(state, Instances().fFirstPath);
     state.counters["target"] = 1.3;
 }
 
 void BM_GetInstance_Reference(benchmark::State& state)
 {
-    RunGetInstance(state, Instances().fA.GetNamespace());
+    const ICIMNamespace& first = *Instances().fUnderlying.front();
+    const TCIMReference& path = Instances().fFirstPath;
+    if (!Found(state, first.GetInstance(path, TContextMap()))) {
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(first.GetInstance(path, TContextMap()));
+    }
+}
+
+// The instance of the last namespace: all 8 are asked.
+void BM_GetInstanceLast(benchmark::State& state)
+{
+    RunUnionGetInstance(state, Instances().fLastPath);
+}
+
+// The same 8 questions asked of the namespaces directly.
+void BM_GetInstanceLast_Reference(benchmark::State& state)
+{
+    const std::vector<boost::shared_ptr<ICIMNamespace>>& underlying = Instances().fUnderlying;
+    const TCIMReference& path = Instances().fLastPath;
+    for (auto _ : state) {
+        boost::shared_ptr<ICIMInstance> instance;
+        for (auto it = underlying.begin(); !instance && it != underlying.end(); ++it) {
+            instance = (*it)->GetInstance(path, TContextMap());
+        }
+        benchmark::DoNotOptimize(instance);
+    }
 }
 
 std::size_t HeapInUse()
@@ -248,17 +310,17 @@ std::size_t HeapInUse()
     return ::mallinfo2().uordblks;
 }
 
-// Heap bytes that attaching the tree adds to a new union namespace, per class.
+// Heap bytes that attaching the full tree adds to a new union namespace, per class.
 void BM_UnionClassEntryBytes(benchmark::State& state)
 {
-    const boost::shared_ptr<ICIMNamespace> repository = NewRepository();
-    AttachTree();
+    const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
+    const boost::shared_ptr<ICIMNamespace>& attached = AttachedNamespace();
     double bytes = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         boost::shared_ptr<TUnionNamespace> unionNamespace = NewUnion(repository);
-        unionNamespace->AddUnderlyingNamespace(AttachTree().GetNamespace(), TContextMap());
-        bytes = static_cast<double>(HeapInUse() - before) / static_cast<double>(kTree.fClasses);
+        unionNamespace->AddUnderlyingNamespace(attached, TContextMap());
+        bytes = static_cast<double>(HeapInUse() - before) / static_cast<double>(FullTree().GetClassNames().size());
         state.PauseTiming();
         unionNamespace.reset();
         state.ResumeTiming();
@@ -266,13 +328,19 @@ void BM_UnionClassEntryBytes(benchmark::State& state)
     state.counters["bytes_per_entry"] = bytes;
 }
 
-// Namespaces of one class tree and a provider of their own ("p0", "p1"...).
-const std::vector<std::unique_ptr<TBenchNamespace>>& ScalingNamespaces()
+const TSchemaTree& ScalingTree()
 {
-    static std::vector<std::unique_ptr<TBenchNamespace>> namespaces;
+    static const TSchemaTree tree(kScalingShape);
+    return tree;
+}
+
+// Namespaces of one class tree and a provider of their own ("p0", "p1"...).
+const std::vector<boost::shared_ptr<ICIMNamespace>>& ScalingNamespaces()
+{
+    static std::vector<boost::shared_ptr<ICIMNamespace>> namespaces;
     if (namespaces.empty()) {
         for (int i = 0; i < kMaxNamespaces; ++i) {
-            namespaces.emplace_back(new TBenchNamespace("p" + std::to_string(i), "Bench_", kScalingTree));
+            namespaces.push_back(ScalingTree().NewNamespace("p" + std::to_string(i)));
         }
     }
     return namespaces;
@@ -282,7 +350,7 @@ boost::shared_ptr<TUnionNamespace> UnionOver(const boost::shared_ptr<ICIMNamespa
 {
     const boost::shared_ptr<TUnionNamespace> unionNamespace = NewUnion(repository);
     for (int i = 0; i < count; ++i) {
-        unionNamespace->AddUnderlyingNamespace(ScalingNamespaces()[i]->GetNamespace(), TContextMap());
+        unionNamespace->AddUnderlyingNamespace(ScalingNamespaces()[i], TContextMap());
     }
     return unionNamespace;
 }
@@ -290,7 +358,7 @@ boost::shared_ptr<TUnionNamespace> UnionOver(const boost::shared_ptr<ICIMNamespa
 void BM_AttachScaling(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const boost::shared_ptr<ICIMNamespace> repository = NewRepository();
+    const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
     ScalingNamespaces();
     for (auto _ : state) {
         boost::shared_ptr<TUnionNamespace> unionNamespace = UnionOver(repository, count);
@@ -306,16 +374,17 @@ void BM_AttachScaling(benchmark::State& state)
 void BM_GetClassScaling(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const boost::shared_ptr<ICIMNamespace> repository = NewRepository();
+    const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
     const boost::shared_ptr<TUnionNamespace> unionNamespace = UnionOver(repository, count);
+    const std::string& name = ScalingTree().GetClassNames()[1];
     TContextMap context;
     context["nspID"] = TCIMValue("p" + std::to_string(count - 1));
-    if (!unionNamespace->GetClass("Bench_1", context)) {
+    if (!unionNamespace->GetClass(name, context)) {
         state.SkipWithError("the class is not found");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(unionNamespace->GetClass("Bench_1", context));
+        benchmark::DoNotOptimize(unionNamespace->GetClass(name, context));
     }
     state.SetComplexityN(count);
 }
@@ -324,9 +393,9 @@ void BM_GetClassScaling(benchmark::State& state)
 void BM_GetInstanceScaling(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const boost::shared_ptr<ICIMNamespace> repository = NewRepository();
+    const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
     const boost::shared_ptr<TUnionNamespace> unionNamespace = UnionOver(repository, count);
-    const TCIMReference path("Bench_1");
+    const TCIMReference path(ScalingTree().GetClassNames()[1]);
     for (auto _ : state) {
         benchmark::DoNotOptimize(unionNamespace->GetInstance(path, TContextMap()));
     }
@@ -341,6 +410,8 @@ BENCHMARK(BM_EnumerateSubClasses_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateSubClasses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetInstance_Reference);
 BENCHMARK(BM_GetInstance);
+BENCHMARK(BM_GetInstanceLast_Reference);
+BENCHMARK(BM_GetInstanceLast);
 BENCHMARK(BM_UnionClassEntryBytes)->Iterations(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AttachScaling)
     ->RangeMultiplier(2)
