@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 
 build=build-bench
 filter=${1:-}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 2 ] && jobs=2
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DUNION_SANITIZE= -DUNION_BUILD_BENCHMARKS=ON >/dev/null
 # The targets defined below bench/, and nothing else.

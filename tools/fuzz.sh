@@ -10,8 +10,8 @@ seconds=${1:-60}
 build=build-fuzz
 targets=(fuzz_schema_list fuzz_cimxml fuzz_wbem_request)
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 2 ] && jobs=2
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DUNION_FUZZ=ON -DUNION_BUILD_BENCHMARKS=OFF >/dev/null

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 
 build=${BUILD_DIR:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 2 ] && jobs=2
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! cmake --build "$build" -j"$jobs" --target unionhost >"$build/run-example-build.log" 2>&1; then

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 2 ] && jobs=2
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
 
 echo "== build and test" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
