@@ -38,6 +38,12 @@ std::string Lower(const std::string& text)
     return lower;
 }
 
+// Attribute names are compared by the dozen at every start tag; most differ in their first letter.
+bool IsText(const char* text, const char* expected)
+{
+    return text[0] == expected[0] && std::strcmp(text, expected) == 0;
+}
+
 bool SameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -99,8 +105,8 @@ TContextMap NoContext()
 } // namespace
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
-    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fHaveObjectPath(false),
-      fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fInText(false),
+      fHaveObjectPath(false), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -298,6 +304,7 @@ void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
         Fail(TKSVStatusCode::kParseError, std::string(name) + " is not allowed in " + V::GetName(parent));
     }
     fStack.push_back(element);
+    fInText = V::HoldsText(element);
     switch (element) {
     case V::kValue:
     case V::kKeyValue:
@@ -450,16 +457,16 @@ void TCIMXmlLoader::EndElement()
         break;
     }
     fStack.pop_back();
+    fInText = !fStack.empty() && V::HoldsText(fStack.back());
 }
 
 void TCIMXmlLoader::Text(const char* text, int length)
 {
     // Text outside the root never arrives here; expat rejects it.
-    const EElement element = fStack.back();
-    if (V::HoldsText(element)) {
+    if (fInText) {
         fText.append(text, static_cast<std::size_t>(length));
     } else if (!IsBlank(text, length)) {
-        Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(element));
+        Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(fStack.back()));
     }
 }
 
@@ -563,13 +570,13 @@ void TCIMXmlLoader::StartQualifierDeclaration(const char** attributes)
     for (const char** a = attributes; *a != nullptr; a += 2) {
         const char* name = a[0];
         const char* text = a[1];
-        if (std::strcmp(name, "TYPE") == 0) {
+        if (IsText(name, "TYPE")) {
             fQualifier.fType = TypeAttribute(text);
             typeGiven = true;
-        } else if (std::strcmp(name, "ISARRAY") == 0) {
+        } else if (IsText(name, "ISARRAY")) {
             fQualifier.fArrayGiven = true;
             fQualifier.fArray = BooleanAttribute(name, text);
-        } else if (std::strcmp(name, "ARRAYSIZE") == 0) {
+        } else if (IsText(name, "ARRAYSIZE")) {
             ArraySizeAttribute(text);
         } else {
             ReadFlavor(name, text, fQualifier.fFlavor);
@@ -632,11 +639,11 @@ void TCIMXmlLoader::StartQualifier(const char** attributes)
     const char* name = nullptr;
     const char* type = nullptr;
     for (const char** a = attributes; *a != nullptr; a += 2) {
-        if (std::strcmp(a[0], "NAME") == 0) {
+        if (IsText(a[0], "NAME")) {
             name = a[1];
-        } else if (std::strcmp(a[0], "TYPE") == 0) {
+        } else if (IsText(a[0], "TYPE")) {
             type = a[1];
-        } else if (std::strcmp(a[0], "PROPAGATED") == 0) {
+        } else if (IsText(a[0], "PROPAGATED")) {
             fQualifier.fPropagated = BooleanAttribute(a[0], a[1]);
         } else {
             ReadFlavor(a[0], a[1], fQualifier.fFlavor);
@@ -692,11 +699,23 @@ ICIMNamedElement& TCIMXmlLoader::QualifierOwner()
     return *fPropertyDecl;
 }
 
+TCIMXmlLoader::TDeclCacheEntry& TCIMXmlLoader::DeclCacheEntry()
+{
+    for (TDeclCacheEntry& entry : fDeclCache) {
+        if (entry.fName == fQualifier.fName) {
+            return entry;
+        }
+    }
+    fDeclCache.emplace_back();
+    fDeclCache.back().fName = fQualifier.fName;
+    return fDeclCache.back();
+}
+
 // The namespace's declaration of the qualifier, or, as the DMTF ships its
 // declarations apart from the classes, one made from the qualifier's own type.
 TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
 {
-    TDeclCacheEntry& entry = fDeclCache[fQualifier.fName];
+    TDeclCacheEntry& entry = DeclCacheEntry();
     if (!entry.fLookedUp) {
         entry.fDeclared = fTarget->GetQualifierDecl(fQualifier.fName, NoContext());
         entry.fLookedUp = true;
@@ -734,17 +753,17 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     const char* arraySize = nullptr;
     bool propagated = false;
     for (const char** a = attributes; *a != nullptr; a += 2) {
-        if (std::strcmp(a[0], "NAME") == 0) {
+        if (IsText(a[0], "NAME")) {
             name = a[1];
-        } else if (std::strcmp(a[0], "TYPE") == 0 && element != V::kPropertyReference) {
+        } else if (IsText(a[0], "TYPE") && element != V::kPropertyReference) {
             fProperty.fType = TypeAttribute(a[1]);
-        } else if (std::strcmp(a[0], "CLASSORIGIN") == 0) {
+        } else if (IsText(a[0], "CLASSORIGIN")) {
             classOrigin = a[1];
-        } else if (std::strcmp(a[0], "PROPAGATED") == 0) {
+        } else if (IsText(a[0], "PROPAGATED")) {
             propagated = BooleanAttribute(a[0], a[1]);
-        } else if (std::strcmp(a[0], "REFERENCECLASS") == 0 && element == V::kPropertyReference) {
+        } else if (IsText(a[0], "REFERENCECLASS") && element == V::kPropertyReference) {
             referenceClass = a[1];
-        } else if (std::strcmp(a[0], "ARRAYSIZE") == 0 && element == V::kPropertyArray) {
+        } else if (IsText(a[0], "ARRAYSIZE") && element == V::kPropertyArray) {
             arraySize = a[1];
         }
     }
@@ -767,7 +786,8 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
     }
-    if (classOrigin != nullptr) {
+    // The class usually is the origin, which the new declaration names already.
+    if (classOrigin != nullptr && fPropertyDecl->GetClassOrigin() != classOrigin) {
         fPropertyDecl->SetClassOrigin(classOrigin);
     }
     if (propagated) {
@@ -799,7 +819,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     const char* propagated = Attribute(attributes, "PROPAGATED");
     const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
-    if (classOrigin != nullptr) {
+    if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);
     }
     if (isPropagated) {
@@ -997,7 +1017,7 @@ void TCIMXmlLoader::StartClassName(const char** attributes)
 const char* TCIMXmlLoader::Attribute(const char** attributes, const char* name) const
 {
     for (const char** a = attributes; *a != nullptr; a += 2) {
-        if (std::strcmp(a[0], name) == 0) {
+        if (IsText(a[0], name)) {
             return a[1];
         }
     }
@@ -1024,7 +1044,7 @@ const char* TCIMXmlLoader::RequiredName(const char** attributes, const char* att
 
 bool TCIMXmlLoader::BooleanAttribute(const char* name, const char* text) const
 {
-    if (std::strcmp(text, "true") == 0) {
+    if (IsText(text, "true")) {
         return true;
     }
     if (std::strcmp(text, "false") != 0) {
@@ -1044,7 +1064,7 @@ TCIMValue::ECIMType TCIMXmlLoader::TypeAttribute(const char* text) const
     static const TCommonType kCommon[] = {
         {"string", T::kString}, {"boolean", T::kBoolean}, {"uint16", T::kUint16}, {"uint32", T::kUint32}};
     for (const TCommonType& common : kCommon) {
-        if (std::strcmp(text, common.fName) == 0) {
+        if (IsText(text, common.fName)) {
             return common.fType;
         }
     }
@@ -1079,7 +1099,7 @@ void TCIMXmlLoader::ReadFlavor(const char* name, const char* text, ICIMQualifier
         {"TRANSLATABLE", ICIMQualifierDecl::kFlavorTranslatable},
     };
     for (const TFlavorName& entry : kFlavors) {
-        if (std::strcmp(name, entry.fName) == 0) {
+        if (IsText(name, entry.fName)) {
             const int bits = BooleanAttribute(name, text) ? (flavor | entry.fFlavor) : (flavor & ~entry.fFlavor);
             flavor = static_cast<ICIMQualifierDecl::EFlavor>(bits);
             return;

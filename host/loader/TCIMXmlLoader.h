@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <exception>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +72,7 @@ private:
     };
     // The transient declarations made for one qualifier name, by type and array-ness.
     struct TDeclCacheEntry {
+        std::string fName;
         bool fLookedUp = false;
         TDeclPtr fDeclared;
         std::vector<TDeclPtr> fTransient;
@@ -127,6 +127,7 @@ private:
     static TCIMValue TakeValue(TValueSlot& slot, TCIMValue::ECIMType type, bool isArray);
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
+    TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);
 
     const char* Attribute(const char** attributes, const char* name) const;
@@ -147,6 +148,8 @@ private:
     TNamespacePopulator::TElementList fLoaded;
 
     std::vector<EElement> fStack;
+    // Whether the innermost open element takes text (VALUE and the like).
+    bool fInText;
     std::string fText;
     std::vector<std::string> fArrayTexts;
 
@@ -167,7 +170,8 @@ private:
     boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
 
     TQualifierState fQualifier;
-    std::unordered_map<std::string, TDeclCacheEntry> fDeclCache;
+    // A file uses a few qualifier names many times: searched in order, not hashed.
+    std::vector<TDeclCacheEntry> fDeclCache;
     std::unordered_set<std::string> fQualifierDeclsInFile;
 
     std::vector<TPathState> fPaths;

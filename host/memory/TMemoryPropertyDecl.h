@@ -35,11 +35,12 @@ public:
     bool IsStatic() const;
 
 private:
+    // The small members last, sharing one word: there is one declaration for every property.
     std::string fName;
     TCIMValue fDefault;
-    unsigned int fArraySize;
     std::string fReferenceClass;
     std::string fClassOrigin;
+    unsigned int fArraySize;
     bool fPropagated;
 };
 

@@ -88,6 +88,7 @@ private:
     typedef std::unordered_map<std::string, std::size_t> TIndex;
 
     static constexpr std::size_t kIndexFrom = 16;
+    static constexpr std::size_t kFirstRoom = 4;
 
     static std::unique_ptr<TIndex> CopyIndex(const TNamedList& other)
     {
@@ -110,6 +111,10 @@ private:
 
     void Append(const TItem& item)
     {
+        // Room for the few qualifiers of a typical element in one allocation.
+        if (fItems.empty()) {
+            fItems.reserve(kFirstRoom);
+        }
         fItems.push_back(item);
         if (fIndex) {
             (*fIndex)[TNoCase::Lower(item->GetName())] = fItems.size() - 1;
