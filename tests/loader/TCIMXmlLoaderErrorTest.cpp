@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct TMalformedCase {
     unsigned int fLine;
     const char* fMessage; // a part of the text after "file, line N: "
 };
+
+// Printed by name: gtest's byte dump would read the padding between the members.
+void PrintTo(const TMalformedCase& malformedCase, std::ostream* out)
+{
+    *out << malformedCase.fWhat;
+}
 
 std::string Object(const std::string& inner)
 {

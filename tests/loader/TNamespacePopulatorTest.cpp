@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -414,6 +415,12 @@ struct TUnreadableCase {
     const char* fAction;
     int fError;
 };
+
+// Printed by name: gtest's byte dump would read the padding between the members.
+void PrintTo(const TUnreadableCase& unreadableCase, std::ostream* out)
+{
+    *out << unreadableCase.fWhat;
+}
 
 class UnreadableFileTest : public LoaderFixture, public ::testing::WithParamInterface<TUnreadableCase> {};
 
