@@ -1,5 +1,7 @@
 #include "class/TUnionClass.h"
 
+#include <utility>
+
 #include "class/TEnumerateInstancesCallbackProxy.h"
 #include "host/ICIMInstance.h"
 #include "host/ICIMNamespace.h"
@@ -41,14 +43,15 @@ void EnumerateThroughProxy(const boost::weak_ptr<TUnionNamespace>& unionNamespac
 TUnionClass::TUnionClass(boost::shared_ptr<TUnionNamespace> unionNamespace, boost::shared_ptr<ICIMClass> firstClass)
     : fUnionNamespace(unionNamespace), fFirstClass(firstClass)
 {
-    fUnderlyingClasses.push_back(firstClass);
+    fUnderlyingClasses.reserve(1);
+    fUnderlyingClasses.push_back(std::move(firstClass));
 }
 
 TUnionClass::~TUnionClass() = default;
 
 void TUnionClass::AddUnderlyingClass(boost::shared_ptr<ICIMClass> cls)
 {
-    fUnderlyingClasses.push_back(cls);
+    fUnderlyingClasses.push_back(std::move(cls));
 }
 
 boost::shared_ptr<ICIMInstance> TUnionClass::GetInstance(const TCIMReference& path, TContextMap context)

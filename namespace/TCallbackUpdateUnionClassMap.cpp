@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <boost/make_shared.hpp>
+#include <boost/ref.hpp>
+
 #include "class/TUnionClass.h"
 #include "namespace/TUnionNamespace.h"
 
@@ -15,17 +18,20 @@ TCallbackUpdateUnionClassMap::TCallbackUpdateUnionClassMap(boost::shared_ptr<TUn
 
 bool TCallbackUpdateUnionClassMap::operator()(boost::shared_ptr<ICIMClass> cls) const
 {
-    const std::string name = cls->GetName(TContextMap());
+    // The class holds its name for this call; the map keeps its own copy.
+    const std::string& name = cls->GetName(TContextMap());
     TUnionNamespace::TUnionClassMap& unionClassMap = fUnionNamespace->fUnionClassMap;
-    const TUnionNamespace::TUnionClassMap::iterator entry = unionClassMap.find(name);
-    if (entry != unionClassMap.end()) {
+    // One descent finds the entry or the place of a new one.
+    const TUnionNamespace::TUnionClassMap::iterator entry = unionClassMap.lower_bound(name);
+    if (entry != unionClassMap.end() && entry->first == name) {
         entry->second->AddUnderlyingClass(cls);
     } else {
-        const boost::shared_ptr<TUnionClass> unionClass(new TUnionClass(fUnionNamespace, cls));
-        unionClassMap.insert(TUnionNamespace::TUnionClassMap::value_type(name, unionClass));
+        unionClassMap.emplace_hint(entry, name, boost::make_shared<TUnionClass>(fUnionNamespace, cls));
     }
-    // Direct subclasses only: each of them descends by itself, so the walk is depth first.
-    const ICIMClass::TClassCallback recordSubclass = TCallbackUpdateUnionClassMap(fUnionNamespace, fContext);
+    // Direct subclasses only: each of them descends by itself, so the walk is
+    // depth first. They are recorded by this very callback, with the same
+    // namespace and context, held by reference: it outlives the call.
+    const ICIMClass::TClassCallback recordSubclass(boost::cref(*this));
     cls->EnumerateSubClasses(recordSubclass, false, fContext);
     return true;
 }

@@ -13,14 +13,17 @@ TUnionEnumerateClassesCallbackProxy::TUnionEnumerateClassesCallbackProxy(
 
 bool TUnionEnumerateClassesCallbackProxy::operator()(boost::shared_ptr<ICIMClass> cls) const
 {
-    const std::string name = cls->GetName(TContextMap());
-    // The name counts as reported before the lookup, even if that or the callback fails.
-    if (!fReportedNames->insert(TReportedNames::value_type(name, true)).second) {
+    const std::string& name = cls->GetName(TContextMap());
+    // One descent answers whether the name was let through and where it goes.
+    const TReportedNames::iterator found = fReportedNames->lower_bound(name);
+    if (found != fReportedNames->end() && found->first == name) {
         return true;
     }
+    // The name counts as reported before the lookup, even if that or the callback fails.
+    const TReportedNames::iterator reported = fReportedNames->emplace_hint(found, name, true);
     // An expired namespace fails the pointer check here and ends the enumeration.
     const boost::shared_ptr<ICIMNamespace> unionNamespace = fUnionNamespace.lock();
-    const boost::shared_ptr<ICIMClass> answer = unionNamespace->GetClass(name, TContextMap());
+    const boost::shared_ptr<ICIMClass> answer = unionNamespace->GetClass(reported->first, TContextMap());
     *fResult = (*fCallback)(answer);
     return *fResult;
 }

@@ -137,14 +137,19 @@ boost::shared_ptr<ICIMClass> TUnionNamespace::GetClass(const std::string& name, 
 {
     boost::shared_ptr<ICIMClass> repositoryClass;
     try {
-        const TContextMap repositoryContext(context);
         const boost::shared_ptr<ICIMNamespace> repository = fUnionRepositoryNamespace.lock();
-        repositoryClass = repository->GetClass(name, repositoryContext);
+        // The repository gets its copy of the context here, inside the guard.
+        repositoryClass = repository->GetClass(name, context);
     } catch (const std::exception&) {
         Log(ILogger::kInfo, "TUnionNamespace::GetClass() " + name + " can not be found in fUnionRepositoryNamespace");
     }
 
-    const TContextMap::const_iterator entry = context.find("nspID");
+    // Most lookups come with an empty context: nothing to search.
+    if (context.empty()) {
+        return repositoryClass;
+    }
+    static const std::string kProviderEntry("nspID");
+    const TContextMap::const_iterator entry = context.find(kProviderEntry);
     if (entry == context.end()) {
         return repositoryClass;
     }
