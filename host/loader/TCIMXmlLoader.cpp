@@ -30,6 +30,11 @@ typedef TCIMValue::TCIMType T;
 // XML_Parse takes an int length; larger texts go in pieces.
 const std::size_t kMaxPiece = std::size_t(1) << 30;
 
+const std::size_t kUsualDepth = 16;
+const std::size_t kUsualArray = 16;
+const std::size_t kUsualQualifierNames = 16;
+const std::size_t kUsualText = 1024;
+
 std::string Lower(const std::string& text)
 {
     std::string lower(text);
@@ -129,6 +134,12 @@ TCIMXmlLoader::~TCIMXmlLoader()
 
 TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::size_t length)
 {
+    // Room for a usual document at once rather than growing in steps: a
+    // schema is loaded one file, so one loader, per class.
+    fStack.reserve(kUsualDepth);
+    fArrayTexts.reserve(kUsualArray);
+    fDeclCache.reserve(kUsualQualifierNames);
+    fText.reserve(kUsualText);
     do {
         const std::size_t piece = std::min(length, kMaxPiece);
         const bool last = piece == length;
