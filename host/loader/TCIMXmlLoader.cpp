@@ -692,7 +692,7 @@ void TCIMXmlLoader::EndQualifier()
     if (fQualifier.fPropagated) {
         qualifier->SetPropagated(true);
     }
-    element.AddQualifier(qualifier, NoContext());
+    element.AddQualifier(std::move(qualifier), NoContext());
 }
 
 ICIMNamedElement& TCIMXmlLoader::QualifierOwner()

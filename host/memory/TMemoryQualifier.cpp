@@ -16,7 +16,7 @@ TMemoryQualifier::TMemoryQualifier(const std::string& name, TCIMValue value, ICI
     Validate(TContextMap());
 }
 
-boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(boost::shared_ptr<const ICIMQualifierDecl> decl,
+boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
                                                             const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor)
 {
     // One allocation for the qualifier and its count; the fitted copy moves in.

@@ -17,7 +17,7 @@ public:
 
     // What every element's AllocateQualifier does: the decl's name, the value
     // fitted to the decl's type (TKSVException kTypeMismatch when it does not fit).
-    static boost::shared_ptr<ICIMQualifier> FromDecl(boost::shared_ptr<const ICIMQualifierDecl> decl,
+    static boost::shared_ptr<ICIMQualifier> FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
                                                      const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor);
 
     void Validate(TContextMap context) const override;
