@@ -3,7 +3,6 @@
 #include <string>
 
 #include <boost/make_shared.hpp>
-#include <boost/ref.hpp>
 
 #include "class/TUnionClass.h"
 #include "namespace/TUnionNamespace.h"
@@ -29,9 +28,8 @@ bool TCallbackUpdateUnionClassMap::operator()(boost::shared_ptr<ICIMClass> cls) 
         unionClassMap.emplace_hint(entry, name, boost::make_shared<TUnionClass>(fUnionNamespace, cls));
     }
     // Direct subclasses only: each of them descends by itself, so the walk is
-    // depth first. They are recorded by this very callback, with the same
-    // namespace and context, held by reference: it outlives the call.
-    const ICIMClass::TClassCallback recordSubclass(boost::cref(*this));
+    // depth first.
+    const ICIMClass::TClassCallback recordSubclass(TCallbackUpdateUnionClassMap(fUnionNamespace, fContext));
     cls->EnumerateSubClasses(recordSubclass, false, fContext);
     return true;
 }
