@@ -18,6 +18,9 @@
 #include "class/TUnionClass.h"
 #include "host/ICIMClass.h"
 #include "host/ICIMInstance.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifierDecl.h"
+#include "host/TCIMReference.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "namespace/TUnionNamespace.h"
 
@@ -211,27 +214,57 @@ void BM_EnumerateSubClasses_Reference(benchmark::State& state)
 }
 
 // 8 underlying namespaces of the full tree. One class has its instance in
-// the first namespace only, another in the last only; both instances are
-// keyless, so their paths are the class names alone.
+// the first namespace only, another in the last only. Keyed, both classes
+// carry the two string keys most managed elements have and the paths name
+// them; keyless, the paths are the class names alone, which makes the direct
+// lookup as cheap as it gets.
 struct TInstanceSetUp {
-    TInstanceSetUp()
+    explicit TInstanceSetUp(bool keyed)
         : fRepository(FullTree().NewNamespace("repository")),
-          fFirstPath(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2]),
-          fLastPath(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2 + 1])
+          fFirstPath(PathOf(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2], keyed)),
+          fLastPath(PathOf(FullTree().GetClassNames()[FullTree().GetClassNames().size() / 2 + 1], keyed))
     {
         fUnion = NewUnion(fRepository);
         for (int i = 0; i < kUnderlying; ++i) {
             fUnderlying.push_back(FullTree().NewNamespace("p" + std::to_string(i)));
+            if (keyed) {
+                AddKeys(*fUnderlying.back(), fFirstPath.GetClassName());
+                AddKeys(*fUnderlying.back(), fLastPath.GetClassName());
+            }
             fUnion->AddUnderlyingNamespace(fUnderlying.back(), TContextMap());
         }
         AddInstance(*fUnderlying.front(), fFirstPath);
         AddInstance(*fUnderlying.back(), fLastPath);
     }
 
+    static TCIMReference PathOf(const std::string& className, bool keyed)
+    {
+        if (!keyed) {
+            return TCIMReference(className);
+        }
+        return TCIMReference::Parse(className + ".CreationClassName=\"" + className + "\",Name=\"host1\"");
+    }
+
+    static void AddKeys(ICIMNamespace& cimNamespace, const std::string& className)
+    {
+        const boost::shared_ptr<ICIMQualifierDecl> key = cimNamespace.AllocateQualifierDecl(
+            "Key", TCIMValue(false), ICIMQualifierDecl::kScopeAny, ICIMQualifierDecl::kFlavorToSubclass, TContextMap());
+        const boost::shared_ptr<ICIMClass> cls = cimNamespace.GetClass(className, TContextMap());
+        for (const char* name : {"CreationClassName", "Name"}) {
+            const boost::shared_ptr<ICIMPropertyDecl> decl =
+                cls->AllocatePropertyDecl(name, TCIMValue::Null(TCIMValue::TCIMType::kString), TContextMap());
+            decl->AddQualifier(decl->AllocateQualifier(key, TCIMValue(true), TContextMap()), TContextMap());
+        }
+    }
+
     static void AddInstance(ICIMNamespace& cimNamespace, const TCIMReference& path)
     {
         const boost::shared_ptr<ICIMClass> cls = cimNamespace.GetClass(path.GetClassName(), TContextMap());
-        cls->AddInstance(cls->AllocateInstance(TContextMap()));
+        const boost::shared_ptr<ICIMInstance> instance = cls->AllocateInstance(TContextMap());
+        for (const auto& binding : path.GetKeyBindings()) {
+            instance->SetPropertyValue(binding.first, binding.second);
+        }
+        cls->AddInstance(instance);
     }
 
     boost::shared_ptr<ICIMNamespace> fRepository;
@@ -241,10 +274,11 @@ struct TInstanceSetUp {
     boost::shared_ptr<TUnionNamespace> fUnion;
 };
 
-const TInstanceSetUp& Instances()
+const TInstanceSetUp& Instances(bool keyed = true)
 {
-    static const TInstanceSetUp setUp;
-    return setUp;
+    static const TInstanceSetUp keyedSetUp(true);
+    static const TInstanceSetUp keylessSetUp(false);
+    return keyed ? keyedSetUp : keylessSetUp;
 }
 
 bool Found(benchmark::State& state, const boost::shared_ptr<ICIMInstance>& instance)
@@ -255,9 +289,9 @@ bool Found(benchmark::State& state, const boost::shared_ptr<ICIMInstance>& insta
     return static_cast<bool>(instance);
 }
 
-void RunUnionGetInstance(benchmark::State& state, const TCIMReference& path)
+void RunUnionGetInstance(benchmark::State& state, const TInstanceSetUp& setUp, const TCIMReference& path)
 {
-    const ICIMNamespace& unionNamespace = *Instances().fUnion;
+    const ICIMNamespace& unionNamespace = *setUp.fUnion;
     if (!Found(state, unionNamespace.GetInstance(path, TContextMap()))) {
         return;
     }
@@ -267,28 +301,43 @@ void RunUnionGetInstance(benchmark::State& state, const TCIMReference& path)
     state.counters["underlying"] = kUnderlying;
 }
 
+void RunFirstGetInstance(benchmark::State& state, const TInstanceSetUp& setUp)
+{
+    const ICIMNamespace& first = *setUp.fUnderlying.front();
+    if (!Found(state, first.GetInstance(setUp.fFirstPath, TContextMap()))) {
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(first.GetInstance(setUp.fFirstPath, TContextMap()));
+    }
+}
+
 void BM_GetInstance(benchmark::State& state)
 {
-    RunUnionGetInstance(state, Instances().fFirstPath);
+    RunUnionGetInstance(state, Instances(), Instances().fFirstPath);
     state.counters["target"] = 1.3;
 }
 
 void BM_GetInstance_Reference(benchmark::State& state)
 {
-    const ICIMNamespace& first = *Instances().fUnderlying.front();
-    const TCIMReference& path = Instances().fFirstPath;
-    if (!Found(state, first.GetInstance(path, TContextMap()))) {
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(first.GetInstance(path, TContextMap()));
-    }
+    RunFirstGetInstance(state, Instances());
+}
+
+void BM_GetInstanceKeyless(benchmark::State& state)
+{
+    RunUnionGetInstance(state, Instances(false), Instances(false).fFirstPath);
+    state.counters["target"] = 1.3;
+}
+
+void BM_GetInstanceKeyless_Reference(benchmark::State& state)
+{
+    RunFirstGetInstance(state, Instances(false));
 }
 
 // The instance of the last namespace: all 8 are asked.
 void BM_GetInstanceLast(benchmark::State& state)
 {
-    RunUnionGetInstance(state, Instances().fLastPath);
+    RunUnionGetInstance(state, Instances(), Instances().fLastPath);
 }
 
 // The same 8 questions asked of the namespaces directly.
@@ -410,6 +459,8 @@ BENCHMARK(BM_EnumerateSubClasses_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnumerateSubClasses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetInstance_Reference);
 BENCHMARK(BM_GetInstance);
+BENCHMARK(BM_GetInstanceKeyless_Reference);
+BENCHMARK(BM_GetInstanceKeyless);
 BENCHMARK(BM_GetInstanceLast_Reference);
 BENCHMARK(BM_GetInstanceLast);
 BENCHMARK(BM_UnionClassEntryBytes)->Iterations(3)->Unit(benchmark::kMicrosecond);
