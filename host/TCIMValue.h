@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace NQOVKSV20 {
 
 // A typed CIM value: null, a scalar or an array. Elements are kept as their
@@ -43,6 +45,8 @@ public:
         ECIMType fType;
     };
     typedef TCIMType::ECIMType ECIMType;
+    // Room for one element in place: most values are scalars.
+    typedef boost::container::small_vector<std::string, 1> TElements;
 
     TCIMValue(); // null, no type
     TCIMValue(bool value);
@@ -50,19 +54,24 @@ public:
     TCIMValue(long long value);
     TCIMValue(double value);
     TCIMValue(const std::string& value);
+    TCIMValue(std::string&& value);
     TCIMValue(const char* value);
 
     // Checks each element against the type (range, syntax) and throws
     // TKSVException kTypeMismatch naming the text when one does not fit.
+    // Text that is kept as written (strings, references...) is moved from an rvalue.
     static TCIMValue FromText(ECIMType type, const std::string& text);
+    static TCIMValue FromText(ECIMType type, std::string&& text);
     static TCIMValue FromTextArray(ECIMType type, const std::vector<std::string>& texts);
+    // Moves each text out; the vector keeps its room for the caller to reuse.
+    static TCIMValue FromTextArray(ECIMType type, std::vector<std::string>&& texts);
     static TCIMValue Null(ECIMType type, bool isArray = false);
 
     TCIMType GetType() const { return TCIMType(fType); }
     bool IsArray() const { return fArray; }
     bool IsNull() const { return fNull; }
     // The element texts: one for a scalar, none for null.
-    const std::vector<std::string>& GetElements() const { return fElements; }
+    const TElements& GetElements() const { return fElements; }
 
     // Scalars only; an array or null throws TKSVException kTypeMismatch.
     operator std::string() const;
@@ -78,7 +87,7 @@ private:
     ECIMType fType;
     bool fArray;
     bool fNull;
-    std::vector<std::string> fElements;
+    TElements fElements;
 };
 
 } // namespace NQOVKSV20

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "host/TCIMReference.h"
 #include "host/TKSVException.h"
@@ -194,13 +195,12 @@ long DecodeUtf8(const std::string& text)
 }
 
 // One UCS-2 character, UTF-8 encoded: no surrogate, nothing beyond U+FFFF.
-std::string CanonicalChar16(const std::string& text)
+void CheckChar16(const std::string& text)
 {
     const long code = text.empty() ? -1 : DecodeUtf8(text);
     if (code < 0 || (code >= 0xd800 && code <= 0xdfff)) {
         throw Mismatch("\"" + text + "\" is not one char16");
     }
-    return text;
 }
 
 // yyyymmddhhmmss.mmmmmmsutc or the interval ddddddddhhmmss.mmmmmm:000; an
@@ -220,18 +220,37 @@ std::string CanonicalDatetime(const std::string& text)
 }
 
 // Kept as written once it reads as an object path.
-std::string CanonicalReference(const std::string& text)
+void CheckReference(const std::string& text)
 {
     try {
         TCIMReference::Parse(text);
     } catch (const TKSVException& error) {
         throw Mismatch("not a reference: " + error.GetDetail());
     }
-    return text;
+}
+
+// Text that needs no rewriting: checked, then kept as written.
+bool IsKeptAsWritten(TCIMValue::ECIMType type)
+{
+    return type == TCIMValue::TCIMType::kString || type == TCIMValue::TCIMType::kChar16 ||
+           type == TCIMValue::TCIMType::kReference;
+}
+
+void CheckKeptAsWritten(TCIMValue::ECIMType type, const std::string& text)
+{
+    if (type == TCIMValue::TCIMType::kChar16) {
+        CheckChar16(text);
+    } else if (type == TCIMValue::TCIMType::kReference) {
+        CheckReference(text);
+    }
 }
 
 std::string Canonical(TCIMValue::ECIMType type, const std::string& text)
 {
+    if (IsKeptAsWritten(type)) {
+        CheckKeptAsWritten(type, text);
+        return text;
+    }
     if (IsUnsigned(type)) {
         return CanonicalUnsigned(type, text);
     }
@@ -244,17 +263,23 @@ std::string Canonical(TCIMValue::ECIMType type, const std::string& text)
     case TCIMValue::TCIMType::kReal32:
     case TCIMValue::TCIMType::kReal64:
         return CanonicalReal(type, text);
-    case TCIMValue::TCIMType::kChar16:
-        return CanonicalChar16(text);
     case TCIMValue::TCIMType::kDatetime:
         return CanonicalDatetime(text);
-    case TCIMValue::TCIMType::kReference:
-        return CanonicalReference(text);
     case TCIMValue::TCIMType::kNull:
         throw Mismatch("a value needs a type");
     default:
         return text;
     }
+}
+
+// The same, moving text that is kept as written: descriptions are long.
+std::string Canonical(TCIMValue::ECIMType type, std::string&& text)
+{
+    if (IsKeptAsWritten(type)) {
+        CheckKeptAsWritten(type, text);
+        return std::move(text);
+    }
+    return Canonical(type, static_cast<const std::string&>(text));
 }
 
 } // namespace
@@ -309,6 +334,11 @@ TCIMValue::TCIMValue(const std::string& value)
 {
 }
 
+TCIMValue::TCIMValue(std::string&& value) : fType(TCIMType::kString), fArray(false), fNull(false)
+{
+    fElements.push_back(std::move(value));
+}
+
 TCIMValue::TCIMValue(const char* value) : TCIMValue(std::string(value)) {}
 
 TCIMValue TCIMValue::FromText(ECIMType type, const std::string& text)
@@ -319,12 +349,31 @@ TCIMValue TCIMValue::FromText(ECIMType type, const std::string& text)
     return value;
 }
 
+TCIMValue TCIMValue::FromText(ECIMType type, std::string&& text)
+{
+    TCIMValue value = Null(type, false);
+    value.fElements.push_back(Canonical(type, std::move(text)));
+    value.fNull = false;
+    return value;
+}
+
 TCIMValue TCIMValue::FromTextArray(ECIMType type, const std::vector<std::string>& texts)
 {
     TCIMValue value = Null(type, true);
     value.fElements.reserve(texts.size());
     for (const std::string& text : texts) {
         value.fElements.push_back(Canonical(type, text));
+    }
+    value.fNull = false;
+    return value;
+}
+
+TCIMValue TCIMValue::FromTextArray(ECIMType type, std::vector<std::string>&& texts)
+{
+    TCIMValue value = Null(type, true);
+    value.fElements.reserve(texts.size());
+    for (std::string& text : texts) {
+        value.fElements.push_back(Canonical(type, std::move(text)));
     }
     value.fNull = false;
     return value;

@@ -114,7 +114,7 @@ TEST(TCIMValueTest, AnArrayIsRefusedForItsFirstBadElement)
 {
     const TCIMValue value = TCIMValue::FromTextArray(T::kUint8, {"1", "0x2", " 3"});
     EXPECT_TRUE(value.IsArray());
-    EXPECT_EQ(value.GetElements(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(value.GetElements(), (TCIMValue::TElements{"1", "2", "3"}));
     EXPECT_FALSE(TCIMValue::FromTextArray(T::kUint8, {}).IsNull());
 
     try {
