@@ -49,6 +49,11 @@ public:
     typedef boost::container::small_vector<std::string, 1> TElements;
 
     TCIMValue(); // null, no type
+    TCIMValue(const TCIMValue& other) = default;
+    TCIMValue& operator=(const TCIMValue& other) = default;
+    // The source is left null, with no type.
+    TCIMValue(TCIMValue&& other) noexcept;
+    TCIMValue& operator=(TCIMValue&& other) noexcept;
     TCIMValue(bool value);
     TCIMValue(unsigned long long value);
     TCIMValue(long long value);
@@ -84,6 +89,8 @@ public:
     bool operator!=(const TCIMValue& other) const { return !(*this == other); }
 
 private:
+    void Take(TCIMValue& other) noexcept;
+
     ECIMType fType;
     bool fArray;
     bool fNull;

@@ -18,7 +18,9 @@
 #include "host/ILogger.h"
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
+#include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
+#include "host/memory/TMemoryQualifierMaker.h"
 
 namespace NQOVKSV20 {
 
@@ -685,14 +687,23 @@ void TCIMXmlLoader::EndQualifier()
         Fail(TKSVStatusCode::kTypeMismatch,
              "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
-    const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray());
     ICIMNamedElement& element = QualifierOwner();
     boost::shared_ptr<ICIMQualifier> qualifier =
-        element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
+        AllocateQualifier(element, decl, TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray()));
     if (fQualifier.fPropagated) {
         qualifier->SetPropagated(true);
     }
     element.AddQualifier(std::move(qualifier), NoContext());
+}
+
+// An element of the memory model takes the value over; any other copies it.
+boost::shared_ptr<ICIMQualifier> TCIMXmlLoader::AllocateQualifier(ICIMNamedElement& element, const TDeclPtr& decl,
+                                                                  TCIMValue&& value) const
+{
+    if (const TMemoryQualifierMaker* maker = dynamic_cast<const TMemoryQualifierMaker*>(&element)) {
+        return maker->MakeQualifier(decl, std::move(value), fQualifier.fFlavor);
+    }
+    return element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
 }
 
 ICIMNamedElement& TCIMXmlLoader::QualifierOwner()
@@ -817,9 +828,19 @@ void TCIMXmlLoader::EndProperty()
         return;
     }
     if (slot.fPresent) {
-        fPropertyDecl->SetDefaultValue(slot.fValue);
+        SetDefaultValue(*fPropertyDecl, TakeValue(fProperty.fValue, fProperty.fType, fProperty.fArray));
     }
     fPropertyDecl.reset();
+}
+
+// As for qualifiers: a declaration of the memory model takes the value over.
+void TCIMXmlLoader::SetDefaultValue(ICIMPropertyDecl& decl, TCIMValue&& value)
+{
+    if (TMemoryPropertyDecl* memory = dynamic_cast<TMemoryPropertyDecl*>(&decl)) {
+        memory->SetDefaultValue(std::move(value));
+        return;
+    }
+    decl.SetDefaultValue(value);
 }
 
 void TCIMXmlLoader::StartMethod(const char** attributes)
@@ -895,13 +916,14 @@ void TCIMXmlLoader::EndValue()
         fArrayTexts.push_back(fText);
         return;
     }
-    SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), fText));
+    // A copy of exactly the text's size, moved on from here; fText keeps its room.
+    SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), std::string(fText)));
 }
 
 void TCIMXmlLoader::EndValueArray()
 {
     const EElement owner = Parent();
-    SetValue(ValueSlotOf(owner), TCIMValue::FromTextArray(ValueTypeOf(owner), fArrayTexts));
+    SetValue(ValueSlotOf(owner), TCIMValue::FromTextArray(ValueTypeOf(owner), std::move(fArrayTexts)));
 }
 
 void TCIMXmlLoader::EndValueReference()
@@ -910,9 +932,9 @@ void TCIMXmlLoader::EndValueReference()
         Fail(TKSVStatusCode::kParseError, "VALUE.REFERENCE holds no path");
     }
     fHaveReference = false;
-    const TCIMValue value = TCIMValue::FromText(T::kReference, fReference.ToString());
+    TCIMValue value = TCIMValue::FromText(T::kReference, fReference.ToString());
     if (Parent() == V::kPropertyReference) {
-        SetValue(fProperty.fValue, value);
+        SetValue(fProperty.fValue, std::move(value));
     } else {
         AddKey(value);
     }

@@ -1,5 +1,7 @@
 #include "host/memory/TMemoryPropertyDecl.h"
 
+#include <utility>
+
 #include "host/TKSVException.h"
 #include "host/memory/TMemoryTypeCheck.h"
 
@@ -24,6 +26,11 @@ void TMemoryPropertyDecl::Validate(TContextMap) const
 void TMemoryPropertyDecl::SetDefaultValue(const TCIMValue& value)
 {
     fDefault = TMemoryTypeCheck::Conform(fDefault, value, "property", fName);
+}
+
+void TMemoryPropertyDecl::SetDefaultValue(TCIMValue&& value)
+{
+    fDefault = TMemoryTypeCheck::Conform(fDefault, std::move(value), "property", fName);
 }
 
 bool TMemoryPropertyDecl::IsKey() const

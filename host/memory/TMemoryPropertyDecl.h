@@ -21,6 +21,8 @@ public:
     const TCIMValue& GetDefaultValue() const override { return fDefault; }
     // Keeps the declared type: the value is fitted to it (TKSVException kTypeMismatch).
     void SetDefaultValue(const TCIMValue& value) override;
+    // The same, taking the value over when it fits as it is.
+    void SetDefaultValue(TCIMValue&& value);
     unsigned int GetArraySize() const override { return fArraySize; }
     void SetArraySize(unsigned int size) override { fArraySize = size; }
     const std::string& GetReferenceClass() const override { return fReferenceClass; }

@@ -1,5 +1,7 @@
 #include "host/memory/TMemoryTypeCheck.h"
 
+#include <utility>
+
 #include "host/TKSVException.h"
 
 namespace NQOVKSV20 {
@@ -87,6 +89,15 @@ TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue&
 TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, const TCIMValue& value, const char* kind,
                                     const std::string& name)
 {
+    return Fit(prototype, value, TKindAndName{kind, name});
+}
+
+TCIMValue TMemoryTypeCheck::Conform(const TCIMValue& prototype, TCIMValue&& value, const char* kind,
+                                    const std::string& name)
+{
+    if (value.GetType() == prototype.GetType() && value.IsArray() == prototype.IsArray()) {
+        return std::move(value);
+    }
     return Fit(prototype, value, TKindAndName{kind, name});
 }
 

@@ -17,6 +17,8 @@ public:
     // The same, naming what is set as "<kind> <name>", a text made only on a mismatch.
     static TCIMValue Conform(const TCIMValue& prototype, const TCIMValue& value, const char* kind,
                              const std::string& name);
+    // The same, taking the value over when it fits as it is.
+    static TCIMValue Conform(const TCIMValue& prototype, TCIMValue&& value, const char* kind, const std::string& name);
 };
 
 } // namespace NQOVKSV20

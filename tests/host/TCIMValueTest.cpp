@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,23 @@ TEST(TCIMValueTest, EqualityTakesTypeArrayAndNullIntoAccount)
     EXPECT_NE(TCIMValue::FromText(T::kUint8, "10"), TCIMValue::FromTextArray(T::kUint8, {"10"}));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue(""));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue());
+}
+
+// A loader moves values in and out of the same slot, arrays and scalars in turn.
+TEST(TCIMValueTest, AMovedFromValueIsNullAndTakesANewValue)
+{
+    TCIMValue slot = TCIMValue::FromTextArray(T::kString, {"a", "b", "c"});
+    const TCIMValue array = std::move(slot);
+    EXPECT_EQ(array, TCIMValue::FromTextArray(T::kString, {"a", "b", "c"}));
+    EXPECT_EQ(slot, TCIMValue());
+
+    slot = TCIMValue("x");
+    TCIMValue scalar;
+    scalar = std::move(slot);
+    EXPECT_EQ(scalar, TCIMValue("x"));
+    EXPECT_EQ(slot, TCIMValue());
+    slot = std::move(scalar);
+    EXPECT_EQ(slot.ToString(), "x");
 }
 
 TEST(TCIMValueTest, TypeNamesReadBackAsTheirType)
