@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 namespace NQOVKSV20 {
 
 // A typed CIM value: null, a scalar or an array. Elements are kept as their
@@ -45,15 +43,11 @@ public:
         ECIMType fType;
     };
     typedef TCIMType::ECIMType ECIMType;
-    // Room for one element in place: most values are scalars.
-    typedef boost::container::small_vector<std::string, 1> TElements;
+    // A plain vector: a small_vector of one made nulls and arrays (most
+    // values of a schema) 32 bytes larger and its moves dearer.
+    typedef std::vector<std::string> TElements;
 
     TCIMValue(); // null, no type
-    TCIMValue(const TCIMValue& other) = default;
-    TCIMValue& operator=(const TCIMValue& other) = default;
-    // The source is left null, with no type.
-    TCIMValue(TCIMValue&& other) noexcept;
-    TCIMValue& operator=(TCIMValue&& other) noexcept;
     TCIMValue(bool value);
     TCIMValue(unsigned long long value);
     TCIMValue(long long value);
@@ -89,8 +83,6 @@ public:
     bool operator!=(const TCIMValue& other) const { return !(*this == other); }
 
 private:
-    void Take(TCIMValue& other) noexcept;
-
     ECIMType fType;
     bool fArray;
     bool fNull;

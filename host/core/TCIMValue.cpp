@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <utility>
 
 #include "host/TCIMReference.h"
@@ -283,15 +282,6 @@ std::string Canonical(TCIMValue::ECIMType type, std::string&& text)
     return Canonical(type, static_cast<const std::string&>(text));
 }
 
-// small_vector leaves a vector whose heap buffer it took with no room at
-// all, not even its inline one, so the next scalar put there would allocate.
-void Renew(TCIMValue::TElements& elements) noexcept
-{
-    typedef TCIMValue::TElements TElements;
-    elements.~TElements();
-    ::new (&elements) TElements();
-}
-
 } // namespace
 
 const char* TCIMValue::TCIMType::GetName() const
@@ -316,32 +306,6 @@ bool TCIMValue::TCIMType::FromName(const std::string& name, ECIMType& type)
 }
 
 TCIMValue::TCIMValue() : fType(TCIMType::kNull), fArray(false), fNull(true) {}
-
-TCIMValue::TCIMValue(TCIMValue&& other) noexcept : TCIMValue()
-{
-    Take(other);
-}
-
-TCIMValue& TCIMValue::operator=(TCIMValue&& other) noexcept
-{
-    if (this != &other) {
-        Renew(fElements);
-        Take(other);
-    }
-    return *this;
-}
-
-void TCIMValue::Take(TCIMValue& other) noexcept
-{
-    fType = other.fType;
-    fArray = other.fArray;
-    fNull = other.fNull;
-    fElements = std::move(other.fElements);
-    other.fType = TCIMType::kNull;
-    other.fArray = false;
-    other.fNull = true;
-    Renew(other.fElements);
-}
 
 TCIMValue::TCIMValue(bool value)
     : fType(TCIMType::kBoolean), fArray(false), fNull(false), fElements(1, value ? "true" : "false")

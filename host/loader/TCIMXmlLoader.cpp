@@ -20,7 +20,6 @@
 #include "host/TRootObject.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
-#include "host/memory/TMemoryQualifierMaker.h"
 
 namespace NQOVKSV20 {
 
@@ -687,23 +686,16 @@ void TCIMXmlLoader::EndQualifier()
         Fail(TKSVStatusCode::kTypeMismatch,
              "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
+    // Copied by AllocateQualifier: a dynamic_cast per qualifier to a path that
+    // moves it costs more than the copy.
+    const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray());
     ICIMNamedElement& element = QualifierOwner();
     boost::shared_ptr<ICIMQualifier> qualifier =
-        AllocateQualifier(element, decl, TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray()));
+        element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
     if (fQualifier.fPropagated) {
         qualifier->SetPropagated(true);
     }
     element.AddQualifier(std::move(qualifier), NoContext());
-}
-
-// An element of the memory model takes the value over; any other copies it.
-boost::shared_ptr<ICIMQualifier> TCIMXmlLoader::AllocateQualifier(ICIMNamedElement& element, const TDeclPtr& decl,
-                                                                  TCIMValue&& value) const
-{
-    if (const TMemoryQualifierMaker* maker = dynamic_cast<const TMemoryQualifierMaker*>(&element)) {
-        return maker->MakeQualifier(decl, std::move(value), fQualifier.fFlavor);
-    }
-    return element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
 }
 
 ICIMNamedElement& TCIMXmlLoader::QualifierOwner()

@@ -24,7 +24,6 @@ class ICIMMethodDecl;
 class ICIMNamedElement;
 class ICIMNamespace;
 class ICIMPropertyDecl;
-class ICIMQualifier;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
@@ -128,8 +127,6 @@ private:
     static TCIMValue TakeValue(TValueSlot& slot, TCIMValue::ECIMType type, bool isArray);
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
-    boost::shared_ptr<ICIMQualifier> AllocateQualifier(ICIMNamedElement& element, const TDeclPtr& decl,
-                                                       TCIMValue&& value) const;
     static void SetDefaultValue(ICIMPropertyDecl& decl, TCIMValue&& value);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);

@@ -18,7 +18,6 @@
 #include "host/ICIMPropertyDecl.h"
 #include "host/ICIMQualifier.h"
 #include "host/TCIMReference.h"
-#include "host/memory/TMemoryQualifierMaker.h"
 #include "host/memory/TNamedList.h"
 #include "host/memory/TNoCase.h"
 
@@ -30,9 +29,7 @@ class TMemoryNamespace;
 // namespace holds its classes, a class holds its superclass and its
 // instances; the children index, the association index and the back
 // reference to the namespace are weak.
-class TMemoryClass : public ICIMClass,
-                     public boost::enable_shared_from_this<TMemoryClass>,
-                     public TMemoryQualifierMaker {
+class TMemoryClass : public ICIMClass, public boost::enable_shared_from_this<TMemoryClass> {
 public:
     // Answers an InvokeMethod; may write output parameters into the map.
     typedef boost::function<TCIMValue(TContextMap& parameters)> TMethodHandler;

@@ -8,7 +8,6 @@
 #include "host/ICIMQualifier.h"
 #include "host/ICIMQualifierDecl.h"
 #include "host/memory/TMemoryQualifier.h"
-#include "host/memory/TMemoryQualifierMaker.h"
 #include "host/memory/TNamedList.h"
 
 namespace NQOVKSV20 {
@@ -16,10 +15,13 @@ namespace NQOVKSV20 {
 // The qualifiers of a property, parameter or method declaration, on top of
 // its interface (which derives from ICIMNamedElement). Classes look
 // qualifiers up their superclass chain and do not use it.
-template <class TInterface> class TMemoryQualified : public TInterface, public TMemoryQualifierMaker {
+template <class TInterface> class TMemoryQualified : public TInterface {
 public:
     // Adds or replaces by name without case.
-    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override { fQualifiers.Put(qualifier); }
+    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override
+    {
+        fQualifiers.Put(qualifier);
+    }
     boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
                                                        const TCIMValue& value, TContextMap) const override
     {

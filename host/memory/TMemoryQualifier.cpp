@@ -25,14 +25,6 @@ boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_
         flavor);
 }
 
-boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
-                                                            TCIMValue&& value, ICIMQualifierDecl::EFlavor flavor)
-{
-    return boost::make_shared<TMemoryQualifier>(
-        decl->GetName(),
-        TMemoryTypeCheck::Conform(decl->GetDefaultValue(), std::move(value), "qualifier", decl->GetName()), flavor);
-}
-
 void TMemoryQualifier::Validate(TContextMap) const
 {
     if (fName.empty()) {

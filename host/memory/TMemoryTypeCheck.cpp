@@ -71,9 +71,8 @@ template <class TWhat> TCIMValue Fit(const TCIMValue& prototype, const TCIMValue
         return TCIMValue::Null(type, isArray);
     }
     try {
-        const TCIMValue::TElements& texts = value.GetElements();
-        return isArray ? TCIMValue::FromTextArray(type, std::vector<std::string>(texts.begin(), texts.end()))
-                       : TCIMValue::FromText(type, texts.front());
+        return isArray ? TCIMValue::FromTextArray(type, value.GetElements())
+                       : TCIMValue::FromText(type, value.GetElements().front());
     } catch (const TKSVException& error) {
         throw Mismatch(what() + ": " + error.GetDetail());
     }

@@ -1,6 +1,5 @@
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -115,7 +114,7 @@ TEST(TCIMValueTest, AnArrayIsRefusedForItsFirstBadElement)
 {
     const TCIMValue value = TCIMValue::FromTextArray(T::kUint8, {"1", "0x2", " 3"});
     EXPECT_TRUE(value.IsArray());
-    EXPECT_EQ(value.GetElements(), (TCIMValue::TElements{"1", "2", "3"}));
+    EXPECT_EQ(value.GetElements(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_FALSE(TCIMValue::FromTextArray(T::kUint8, {}).IsNull());
 
     try {
@@ -151,23 +150,6 @@ TEST(TCIMValueTest, EqualityTakesTypeArrayAndNullIntoAccount)
     EXPECT_NE(TCIMValue::FromText(T::kUint8, "10"), TCIMValue::FromTextArray(T::kUint8, {"10"}));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue(""));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue());
-}
-
-// A loader moves values in and out of the same slot, arrays and scalars in turn.
-TEST(TCIMValueTest, AMovedFromValueIsNullAndTakesANewValue)
-{
-    TCIMValue slot = TCIMValue::FromTextArray(T::kString, {"a", "b", "c"});
-    const TCIMValue array = std::move(slot);
-    EXPECT_EQ(array, TCIMValue::FromTextArray(T::kString, {"a", "b", "c"}));
-    EXPECT_EQ(slot, TCIMValue());
-
-    slot = TCIMValue("x");
-    TCIMValue scalar;
-    scalar = std::move(slot);
-    EXPECT_EQ(scalar, TCIMValue("x"));
-    EXPECT_EQ(slot, TCIMValue());
-    slot = std::move(scalar);
-    EXPECT_EQ(slot.ToString(), "x");
 }
 
 TEST(TCIMValueTest, TypeNamesReadBackAsTheirType)

@@ -64,7 +64,7 @@ void ExpectQualifiers(const ICIMNamedElement& element, const std::vector<ClassFi
         EXPECT_EQ(value.IsArray(), q.fArray);
         EXPECT_EQ(value.GetElements().size(), q.fValues.size());
         if (value.GetType() == TCIMValue::TCIMType::kString) {
-            EXPECT_EQ(value.GetElements(), TCIMValue::TElements(q.fValues.begin(), q.fValues.end()));
+            EXPECT_EQ(value.GetElements(), q.fValues);
         }
     }
     EXPECT_EQ(OwnQualifierNames(element), names);
