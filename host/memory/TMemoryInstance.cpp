@@ -87,12 +87,11 @@ void TMemoryInstance::SetPropertyValue(const std::string& name, const TCIMValue&
         existing->SetValue(value);
         return;
     }
-    fProperties.Add(boost::shared_ptr<ICIMProperty>(
-        new TMemoryProperty(decl->GetName(), decl->GetDefaultValue(), value)));
+    fProperties.Add(
+        boost::shared_ptr<ICIMProperty>(new TMemoryProperty(decl->GetName(), decl->GetDefaultValue(), value)));
 }
 
-void TMemoryInstance::EnumerateProperties(
-    const boost::function<bool(boost::shared_ptr<ICIMProperty>)>& callback) const
+void TMemoryInstance::EnumerateProperties(const boost::function<bool(boost::shared_ptr<ICIMProperty>)>& callback) const
 {
     for (const auto& property : fProperties.Items()) {
         if (!callback(property)) {

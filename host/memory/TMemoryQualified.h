@@ -18,10 +18,7 @@ namespace NQOVKSV20 {
 template <class TInterface> class TMemoryQualified : public TInterface {
 public:
     // Adds or replaces by name without case.
-    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override
-    {
-        fQualifiers.Put(qualifier);
-    }
+    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override { fQualifiers.Put(qualifier); }
     boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
                                                        const TCIMValue& value, TContextMap) const override
     {
