@@ -159,72 +159,53 @@ TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::siz
 
 // The callbacks: no exception may cross expat's frames, and after a fault
 // expat may still deliver a few events, which are dropped.
+template <typename TAction> void TCIMXmlLoader::Guard(TAction action)
+{
+    if (fFault) {
+        return;
+    }
+    try {
+        action();
+    } catch (...) {
+        Stop(std::current_exception());
+    }
+}
 
 void TCIMXmlLoader::OnStart(void* self, const char* name, const char** attributes)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fFault) {
-        return;
-    }
-    try {
-        loader.StartElement(name, attributes);
-    } catch (...) {
-        loader.Stop(std::current_exception());
-    }
+    loader.Guard([&] { loader.StartElement(name, attributes); });
 }
 
 void TCIMXmlLoader::OnEnd(void* self, const char*)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fFault) {
-        return;
-    }
-    try {
-        loader.EndElement();
-    } catch (...) {
-        loader.Stop(std::current_exception());
-    }
+    loader.Guard([&] { loader.EndElement(); });
 }
 
 void TCIMXmlLoader::OnText(void* self, const char* text, int length)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fFault) {
-        return;
-    }
-    try {
-        loader.Text(text, length);
-    } catch (...) {
-        loader.Stop(std::current_exception());
-    }
+    loader.Guard([&] { loader.Text(text, length); });
 }
 
 void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParameterEntity)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fFault) {
-        return;
-    }
-    try {
+    loader.Guard([&] {
         loader.Fail(TKSVStatusCode::kParseError, std::string("entity ") + (isParameterEntity ? "%" : "&") + name +
                                                      "; is not defined here (external entities are not read)");
-    } catch (...) {
-        loader.Stop(std::current_exception());
-    }
+    });
 }
 
 // The handler's argument is the loader, set with XML_SetExternalEntityRefHandlerArg.
 int TCIMXmlLoader::OnExternalEntity(XML_ParserStruct* self, const char*, const char*, const char* systemId, const char*)
 {
     TCIMXmlLoader& loader = *reinterpret_cast<TCIMXmlLoader*>(self);
-    if (!loader.fFault) {
-        try {
-            loader.Fail(TKSVStatusCode::kParseError,
-                        std::string("external entity \"") + (systemId != nullptr ? systemId : "") + "\" is not read");
-        } catch (...) {
-            loader.Stop(std::current_exception());
-        }
-    }
+    loader.Guard([&] {
+        loader.Fail(TKSVStatusCode::kParseError,
+                    std::string("external entity \"") + (systemId != nullptr ? systemId : "") + "\" is not read");
+    });
     return XML_STATUS_ERROR;
 }
 

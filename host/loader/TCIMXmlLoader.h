@@ -84,6 +84,8 @@ private:
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
     static int OnExternalEntity(XML_ParserStruct* self, const char* context, const char* base, const char* systemId,
                                 const char* publicId);
+    // Runs one callback's work unless a fault came first; a fault stops the parse.
+    template <typename TAction> void Guard(TAction action);
     void Stop(std::exception_ptr fault);
     void Report();
     [[noreturn]] void ReportParseError();
