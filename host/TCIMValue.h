@@ -1,7 +1,11 @@
 #pragma once
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <boost/range/iterator_range_core.hpp>
 
 namespace NQOVKSV20 {
 
@@ -43,11 +47,29 @@ public:
         ECIMType fType;
     };
     typedef TCIMType::ECIMType ECIMType;
-    // A plain vector: a small_vector of one made nulls and arrays (most
-    // values of a schema) 32 bytes larger and its moves dearer.
-    typedef std::vector<std::string> TElements;
+    // The element texts, in place: a scalar keeps its one text without a
+    // vector, which saves an allocation for most values of a schema.
+    typedef boost::iterator_range<const std::string*> TElements;
 
     TCIMValue(); // null, no type
+    TCIMValue(const TCIMValue& other);
+    TCIMValue(TCIMValue&& other) noexcept : fType(other.fType), fArray(other.fArray), fNull(other.fNull)
+    {
+        Construct(std::move(other));
+    }
+    TCIMValue& operator=(const TCIMValue& other);
+    TCIMValue& operator=(TCIMValue&& other) noexcept
+    {
+        if (this != &other) {
+            Destroy();
+            fType = other.fType;
+            fArray = other.fArray;
+            fNull = other.fNull;
+            Construct(std::move(other));
+        }
+        return *this;
+    }
+    ~TCIMValue() { Destroy(); }
     TCIMValue(bool value);
     TCIMValue(unsigned long long value);
     TCIMValue(long long value);
@@ -70,7 +92,7 @@ public:
     bool IsArray() const { return fArray; }
     bool IsNull() const { return fNull; }
     // The element texts: one for a scalar, none for null.
-    const TElements& GetElements() const { return fElements; }
+    TElements GetElements() const;
 
     // Scalars only; an array or null throws TKSVException kTypeMismatch.
     operator std::string() const;
@@ -83,10 +105,36 @@ public:
     bool operator!=(const TCIMValue& other) const { return !(*this == other); }
 
 private:
+    typedef std::vector<std::string> TTexts;
+
+    // Makes the member that fArray names, from other's when given.
+    void Construct(const TCIMValue* other);
+    // Values are moved at every step of a load: these stay inline.
+    void Construct(TCIMValue&& other) noexcept
+    {
+        if (fArray) {
+            new (&fTexts) TTexts(std::move(other.fTexts));
+        } else {
+            new (&fText) std::string(std::move(other.fText));
+        }
+    }
+    void Destroy() noexcept
+    {
+        if (fArray) {
+            fTexts.~TTexts();
+        } else {
+            fText.~basic_string();
+        }
+    }
+
     ECIMType fType;
     bool fArray;
     bool fNull;
-    TElements fElements;
+    // fArray says which one lives here.
+    union {
+        std::string fText;
+        TTexts fTexts;
+    };
 };
 
 } // namespace NQOVKSV20

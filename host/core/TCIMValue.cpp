@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "host/TCIMReference.h"
@@ -305,38 +306,70 @@ bool TCIMValue::TCIMType::FromName(const std::string& name, ECIMType& type)
     return false;
 }
 
-TCIMValue::TCIMValue() : fType(TCIMType::kNull), fArray(false), fNull(true) {}
+TCIMValue::TCIMValue() : fType(TCIMType::kNull), fArray(false), fNull(true), fText() {}
+
+TCIMValue::TCIMValue(const TCIMValue& other) : fType(other.fType), fArray(other.fArray), fNull(other.fNull)
+{
+    Construct(&other);
+}
+
+TCIMValue& TCIMValue::operator=(const TCIMValue& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    if (fArray == other.fArray) {
+        if (fArray) {
+            fTexts = other.fTexts;
+        } else {
+            fText = other.fText;
+        }
+    } else {
+        // The copy first: a failing copy leaves this value as it was.
+        TCIMValue copy(other);
+        return *this = std::move(copy);
+    }
+    fType = other.fType;
+    fNull = other.fNull;
+    return *this;
+}
+
+void TCIMValue::Construct(const TCIMValue* other)
+{
+    if (fArray) {
+        new (&fTexts) TTexts(other != nullptr ? other->fTexts : TTexts());
+    } else {
+        new (&fText) std::string(other != nullptr ? other->fText : std::string());
+    }
+}
 
 TCIMValue::TCIMValue(bool value)
-    : fType(TCIMType::kBoolean), fArray(false), fNull(false), fElements(1, value ? "true" : "false")
+    : fType(TCIMType::kBoolean), fArray(false), fNull(false), fText(value ? "true" : "false")
 {
 }
 
 TCIMValue::TCIMValue(unsigned long long value)
-    : fType(TCIMType::kUint64), fArray(false), fNull(false), fElements(1, std::to_string(value))
+    : fType(TCIMType::kUint64), fArray(false), fNull(false), fText(std::to_string(value))
 {
 }
 
 TCIMValue::TCIMValue(long long value)
-    : fType(TCIMType::kSint64), fArray(false), fNull(false), fElements(1, std::to_string(value))
+    : fType(TCIMType::kSint64), fArray(false), fNull(false), fText(std::to_string(value))
 {
 }
 
-TCIMValue::TCIMValue(double value) : fType(TCIMType::kReal64), fArray(false), fNull(false)
+TCIMValue::TCIMValue(double value) : fType(TCIMType::kReal64), fArray(false), fNull(false), fText()
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
-    fElements.push_back(text);
+    fText = text;
 }
 
-TCIMValue::TCIMValue(const std::string& value)
-    : fType(TCIMType::kString), fArray(false), fNull(false), fElements(1, value)
-{
-}
+TCIMValue::TCIMValue(const std::string& value) : fType(TCIMType::kString), fArray(false), fNull(false), fText(value) {}
 
-TCIMValue::TCIMValue(std::string&& value) : fType(TCIMType::kString), fArray(false), fNull(false)
+TCIMValue::TCIMValue(std::string&& value)
+    : fType(TCIMType::kString), fArray(false), fNull(false), fText(std::move(value))
 {
-    fElements.push_back(std::move(value));
 }
 
 TCIMValue::TCIMValue(const char* value) : TCIMValue(std::string(value)) {}
@@ -344,7 +377,7 @@ TCIMValue::TCIMValue(const char* value) : TCIMValue(std::string(value)) {}
 TCIMValue TCIMValue::FromText(ECIMType type, const std::string& text)
 {
     TCIMValue value = Null(type, false);
-    value.fElements.push_back(Canonical(type, text));
+    value.fText = Canonical(type, text);
     value.fNull = false;
     return value;
 }
@@ -352,7 +385,7 @@ TCIMValue TCIMValue::FromText(ECIMType type, const std::string& text)
 TCIMValue TCIMValue::FromText(ECIMType type, std::string&& text)
 {
     TCIMValue value = Null(type, false);
-    value.fElements.push_back(Canonical(type, std::move(text)));
+    value.fText = Canonical(type, std::move(text));
     value.fNull = false;
     return value;
 }
@@ -360,9 +393,9 @@ TCIMValue TCIMValue::FromText(ECIMType type, std::string&& text)
 TCIMValue TCIMValue::FromTextArray(ECIMType type, const std::vector<std::string>& texts)
 {
     TCIMValue value = Null(type, true);
-    value.fElements.reserve(texts.size());
+    value.fTexts.reserve(texts.size());
     for (const std::string& text : texts) {
-        value.fElements.push_back(Canonical(type, text));
+        value.fTexts.push_back(Canonical(type, text));
     }
     value.fNull = false;
     return value;
@@ -371,9 +404,9 @@ TCIMValue TCIMValue::FromTextArray(ECIMType type, const std::vector<std::string>
 TCIMValue TCIMValue::FromTextArray(ECIMType type, std::vector<std::string>&& texts)
 {
     TCIMValue value = Null(type, true);
-    value.fElements.reserve(texts.size());
+    value.fTexts.reserve(texts.size());
     for (std::string& text : texts) {
-        value.fElements.push_back(Canonical(type, std::move(text)));
+        value.fTexts.push_back(Canonical(type, std::move(text)));
     }
     value.fNull = false;
     return value;
@@ -383,8 +416,20 @@ TCIMValue TCIMValue::Null(ECIMType type, bool isArray)
 {
     TCIMValue value;
     value.fType = type;
-    value.fArray = isArray;
+    if (isArray) {
+        value.Destroy();
+        value.fArray = true;
+        value.Construct(nullptr);
+    }
     return value;
+}
+
+TCIMValue::TElements TCIMValue::GetElements() const
+{
+    if (fArray) {
+        return TElements(fTexts.data(), fTexts.data() + fTexts.size());
+    }
+    return TElements(&fText, fNull ? &fText : &fText + 1);
 }
 
 TCIMValue::operator std::string() const
@@ -392,7 +437,7 @@ TCIMValue::operator std::string() const
     if (fNull || fArray) {
         throw Mismatch(std::string("a ") + (fNull ? "null" : "array") + " value is not a string");
     }
-    return fElements.front();
+    return fText;
 }
 
 TCIMValue::operator unsigned long long() const
@@ -401,17 +446,17 @@ TCIMValue::operator unsigned long long() const
         throw Mismatch(std::string("a ") + (fNull ? "null" : "array") + " value is not a number");
     }
     if (IsUnsigned(fType)) {
-        return std::strtoull(fElements.front().c_str(), nullptr, 10);
+        return std::strtoull(fText.c_str(), nullptr, 10);
     }
     if (IsSigned(fType)) {
-        const long long value = std::strtoll(fElements.front().c_str(), nullptr, 10);
+        const long long value = std::strtoll(fText.c_str(), nullptr, 10);
         if (value < 0) {
-            throw Mismatch("negative value " + fElements.front() + " is not unsigned");
+            throw Mismatch("negative value " + fText + " is not unsigned");
         }
         return static_cast<unsigned long long>(value);
     }
     if (fType == TCIMType::kBoolean) {
-        return fElements.front() == "true" ? 1 : 0;
+        return fText == "true" ? 1 : 0;
     }
     throw Mismatch(std::string("a ") + TCIMType(fType).GetName() + " value is not a number");
 }
@@ -421,12 +466,15 @@ bool TCIMValue::ToBool() const
     if (fNull || fArray || fType != TCIMType::kBoolean) {
         throw Mismatch("not a boolean value");
     }
-    return fElements.front() == "true";
+    return fText == "true";
 }
 
 bool TCIMValue::operator==(const TCIMValue& other) const
 {
-    return fType == other.fType && fArray == other.fArray && fNull == other.fNull && fElements == other.fElements;
+    if (fType != other.fType || fArray != other.fArray || fNull != other.fNull) {
+        return false;
+    }
+    return fArray ? fTexts == other.fTexts : fText == other.fText;
 }
 
 } // namespace NQOVKSV20

@@ -112,7 +112,8 @@ TContextMap NoContext()
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
     : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fInText(false),
-      fHaveObjectPath(false), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+      fTextLength(0), fHaveObjectPath(false), fPropertyQualified(nullptr), fMethodQualified(nullptr),
+      fParameterQualified(nullptr), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -140,7 +141,7 @@ TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::siz
     fStack.reserve(kUsualDepth);
     fArrayTexts.reserve(kUsualArray);
     fDeclCache.reserve(kUsualQualifierNames);
-    fText.reserve(kUsualText);
+    fText.resize(kUsualText);
     do {
         const std::size_t piece = std::min(length, kMaxPiece);
         const bool last = piece == length;
@@ -288,12 +289,12 @@ void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
 
 void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
 {
-    const EElement element = V::Find(name);
-    if (element == V::kUnknown) {
-        Fail(TKSVStatusCode::kParseError, std::string("unknown element ") + name);
-    }
     const EElement parent = fStack.empty() ? V::kDocument : fStack.back();
-    if (!V::IsAllowedIn(element, parent)) {
+    const EElement element = V::FindIn(name, parent);
+    if (element == V::kUnknown) {
+        if (V::Find(name) == V::kUnknown) {
+            Fail(TKSVStatusCode::kParseError, std::string("unknown element ") + name);
+        }
         Fail(TKSVStatusCode::kParseError, std::string(name) + " is not allowed in " + V::GetName(parent));
     }
     fStack.push_back(element);
@@ -302,7 +303,7 @@ void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
     case V::kValue:
     case V::kKeyValue:
     case V::kHost:
-        fText.clear();
+        fTextLength = 0;
         if (element == V::kKeyValue) {
             StartKeyValue(attributes);
         }
@@ -405,9 +406,11 @@ void TCIMXmlLoader::EndElement()
     case V::kParameterArray:
     case V::kParameterRefArray:
         fParameterDecl.reset();
+        fParameterQualified = nullptr;
         break;
     case V::kMethod:
         fMethod.reset();
+        fMethodQualified = nullptr;
         break;
     case V::kClass:
         EndClass();
@@ -457,10 +460,21 @@ void TCIMXmlLoader::Text(const char* text, int length)
 {
     // Text outside the root never arrives here; expat rejects it.
     if (fInText) {
-        fText.append(text, static_cast<std::size_t>(length));
+        const std::size_t end = fTextLength + static_cast<std::size_t>(length);
+        if (end > fText.size()) {
+            fText.resize(std::max(end, 2 * fText.size()));
+        }
+        std::memcpy(fText.data() + fTextLength, text, static_cast<std::size_t>(length));
+        fTextLength = end;
     } else if (!IsBlank(text, length)) {
         Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(fStack.back()));
     }
+}
+
+// A copy of exactly the text's size; the buffer keeps its room.
+std::string TCIMXmlLoader::TextRead() const
+{
+    return std::string(fText.data(), fTextLength);
 }
 
 TCIMXmlLoader::EElement TCIMXmlLoader::Parent() const
@@ -667,9 +681,24 @@ void TCIMXmlLoader::EndQualifier()
         Fail(TKSVStatusCode::kTypeMismatch,
              "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
-    // Copied by AllocateQualifier: a dynamic_cast per qualifier to a path that
-    // moves it costs more than the copy.
-    const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray());
+    AddQualifier(owner, decl, TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray()));
+}
+
+// The memory model's features take the value over; other elements, and
+// classes, whose qualifiers are few, get a copy through their interface.
+void TCIMXmlLoader::AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value)
+{
+    TQualifiedProperty* property = IsPropertyElement(owner)    ? fPropertyQualified
+                                   : IsParameterElement(owner) ? fParameterQualified
+                                                               : nullptr;
+    if (property != nullptr) {
+        property->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
+        return;
+    }
+    if (owner == V::kMethod && fMethodQualified != nullptr) {
+        fMethodQualified->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
+        return;
+    }
     ICIMNamedElement& element = QualifierOwner();
     boost::shared_ptr<ICIMQualifier> qualifier =
         element.AllocateQualifier(decl, value, fQualifier.fFlavor, NoContext());
@@ -778,6 +807,7 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     }
     fPropertyDecl =
         fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
+    fPropertyQualified = dynamic_cast<TQualifiedProperty*>(fPropertyDecl.get());
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
     }
@@ -804,6 +834,7 @@ void TCIMXmlLoader::EndProperty()
         SetDefaultValue(*fPropertyDecl, TakeValue(fProperty.fValue, fProperty.fType, fProperty.fArray));
     }
     fPropertyDecl.reset();
+    fPropertyQualified = nullptr;
 }
 
 // As for qualifiers: a declaration of the memory model takes the value over.
@@ -824,6 +855,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     const char* propagated = Attribute(attributes, "PROPAGATED");
     const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
+    fMethodQualified = dynamic_cast<TQualifiedMethod*>(fMethod.get());
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);
     }
@@ -843,6 +875,7 @@ void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
     const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
     fParameterDecl =
         fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray), NoContext());
+    fParameterQualified = dynamic_cast<TQualifiedProperty*>(fParameterDecl.get());
     if (referenceClass != nullptr) {
         fParameterDecl->SetReferenceClass(referenceClass);
     }
@@ -886,11 +919,10 @@ void TCIMXmlLoader::EndValue()
 {
     const EElement owner = Parent();
     if (owner == V::kValueArray) {
-        fArrayTexts.push_back(fText);
+        fArrayTexts.push_back(TextRead());
         return;
     }
-    // A copy of exactly the text's size, moved on from here; fText keeps its room.
-    SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), std::string(fText)));
+    SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), TextRead()));
 }
 
 void TCIMXmlLoader::EndValueArray()
@@ -966,19 +998,20 @@ void TCIMXmlLoader::StartKeyValue(const char** attributes)
 void TCIMXmlLoader::EndKeyValue()
 {
     if (!fKeyNumeric) {
-        AddKey(TCIMValue::FromText(fKeyType, fText));
+        AddKey(TCIMValue::FromText(fKeyType, TextRead()));
         return;
     }
     // An untyped number: the narrowest reading that fits.
+    const std::string text = TextRead();
     const T::ECIMType kinds[] = {T::kSint64, T::kUint64};
     for (T::ECIMType kind : kinds) {
         try {
-            AddKey(TCIMValue::FromText(kind, fText));
+            AddKey(TCIMValue::FromText(kind, text));
             return;
         } catch (const TKSVException&) {
         }
     }
-    AddKey(TCIMValue::FromText(T::kReal64, fText));
+    AddKey(TCIMValue::FromText(T::kReal64, text));
 }
 
 // A key of the path being built; a bare KEYVALUE or VALUE.REFERENCE in

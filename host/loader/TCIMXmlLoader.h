@@ -8,11 +8,14 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMPropertyDecl.h"
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
+#include "host/memory/TMemoryQualified.h"
 
 struct XML_ParserStruct;
 
@@ -20,10 +23,8 @@ namespace NQOVKSV20 {
 
 class ICIMClass;
 class ICIMInstance;
-class ICIMMethodDecl;
 class ICIMNamedElement;
 class ICIMNamespace;
-class ICIMPropertyDecl;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
@@ -41,6 +42,9 @@ public:
 private:
     typedef TCIMXmlVocabulary::EElement EElement;
     typedef boost::shared_ptr<const ICIMQualifierDecl> TDeclPtr;
+    // The memory model's elements, which take a qualifier's value over; null for others.
+    typedef TMemoryQualified<ICIMPropertyDecl> TQualifiedProperty;
+    typedef TMemoryQualified<ICIMMethodDecl> TQualifiedMethod;
 
     // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
     struct TValueSlot {
@@ -95,6 +99,7 @@ private:
     void StartElement(const char* name, const char** attributes);
     void EndElement();
     void Text(const char* text, int length);
+    std::string TextRead() const;
 
     void StartObject();
     void StartClass(const char** attributes);
@@ -129,6 +134,7 @@ private:
     static TCIMValue TakeValue(TValueSlot& slot, TCIMValue::ECIMType type, bool isArray);
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
+    void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
     static void SetDefaultValue(ICIMPropertyDecl& decl, TCIMValue&& value);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);
@@ -153,7 +159,9 @@ private:
     std::vector<EElement> fStack;
     // Whether the innermost open element takes text (VALUE and the like).
     bool fInText;
-    std::string fText;
+    // The text of the innermost such element, in a buffer that keeps its room.
+    std::vector<char> fText;
+    std::size_t fTextLength;
     std::vector<std::string> fArrayTexts;
 
     std::string fClassName;
@@ -167,10 +175,13 @@ private:
 
     TFeatureState fProperty;
     boost::shared_ptr<ICIMPropertyDecl> fPropertyDecl;
+    TQualifiedProperty* fPropertyQualified;
     std::string fMethodName;
     boost::shared_ptr<ICIMMethodDecl> fMethod;
+    TQualifiedMethod* fMethodQualified;
     TFeatureState fParameter;
     boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
+    TQualifiedProperty* fParameterQualified;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

@@ -102,17 +102,29 @@ const TEntry* EntryOf(V::EElement element)
     return index.Get(element);
 }
 
-} // namespace
-
-TCIMXmlVocabulary::EElement TCIMXmlVocabulary::Find(const char* name)
+const TEntry* Search(const char* name)
 {
     const std::size_t length = std::strlen(name);
     for (const TEntry& entry : kEntries) {
         if (entry.fLength == length && std::memcmp(entry.fName, name, length) == 0) {
-            return entry.fElement;
+            return &entry;
         }
     }
-    return kUnknown;
+    return nullptr;
+}
+
+} // namespace
+
+TCIMXmlVocabulary::EElement TCIMXmlVocabulary::Find(const char* name)
+{
+    const TEntry* entry = Search(name);
+    return entry != nullptr ? entry->fElement : kUnknown;
+}
+
+TCIMXmlVocabulary::EElement TCIMXmlVocabulary::FindIn(const char* name, EElement parent)
+{
+    const TEntry* entry = Search(name);
+    return entry != nullptr && (entry->fParents & Bit(parent)) != 0 ? entry->fElement : kUnknown;
 }
 
 const char* TCIMXmlVocabulary::GetName(EElement element)
@@ -128,11 +140,6 @@ bool TCIMXmlVocabulary::IsAllowedIn(EElement child, EElement parent)
 {
     const TEntry* entry = EntryOf(child);
     return entry != nullptr && (entry->fParents & Bit(parent)) != 0;
-}
-
-bool TCIMXmlVocabulary::HoldsText(EElement element)
-{
-    return element == kValue || element == kKeyValue || element == kHost;
 }
 
 } // namespace NQOVKSV20

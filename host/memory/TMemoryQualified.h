@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -48,6 +49,14 @@ public:
         const boost::shared_ptr<ICIMQualifier> qualifier = fQualifiers.Find(name);
         propagated = qualifier && qualifier->IsPropagated();
         return qualifier;
+    }
+
+    // A loader's way in: the value moves into the new qualifier instead of
+    // being copied (descriptions are long). Adds or replaces like AddQualifier.
+    void TakeQualifier(const boost::shared_ptr<const ICIMQualifierDecl>& decl, TCIMValue&& value,
+                       ICIMQualifierDecl::EFlavor flavor, bool propagated)
+    {
+        fQualifiers.Put(TMemoryQualifier::FromDecl(decl, std::move(value), flavor, propagated));
     }
 
 protected:

@@ -25,6 +25,16 @@ boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_
         flavor);
 }
 
+boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
+                                                            TCIMValue&& value, ICIMQualifierDecl::EFlavor flavor,
+                                                            bool propagated)
+{
+    return boost::make_shared<TMemoryQualifier>(
+        decl->GetName(),
+        TMemoryTypeCheck::Conform(decl->GetDefaultValue(), std::move(value), "qualifier", decl->GetName()), flavor,
+        propagated);
+}
+
 void TMemoryQualifier::Validate(TContextMap) const
 {
     if (fName.empty()) {

@@ -19,6 +19,10 @@ public:
     // fitted to the decl's type (TKSVException kTypeMismatch when it does not fit).
     static boost::shared_ptr<ICIMQualifier> FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
                                                      const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor);
+    // The same, taking the value over when it fits the decl's type as it is.
+    static boost::shared_ptr<ICIMQualifier> FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
+                                                     TCIMValue&& value, ICIMQualifierDecl::EFlavor flavor,
+                                                     bool propagated);
 
     void Validate(TContextMap context) const override;
     const std::string& GetName() const override { return fName; }

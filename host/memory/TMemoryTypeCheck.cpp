@@ -1,6 +1,8 @@
 #include "host/memory/TMemoryTypeCheck.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/TKSVException.h"
 
@@ -71,8 +73,9 @@ template <class TWhat> TCIMValue Fit(const TCIMValue& prototype, const TCIMValue
         return TCIMValue::Null(type, isArray);
     }
     try {
-        return isArray ? TCIMValue::FromTextArray(type, value.GetElements())
-                       : TCIMValue::FromText(type, value.GetElements().front());
+        const TCIMValue::TElements elements = value.GetElements();
+        return isArray ? TCIMValue::FromTextArray(type, std::vector<std::string>(elements.begin(), elements.end()))
+                       : TCIMValue::FromText(type, elements.front());
     } catch (const TKSVException& error) {
         throw Mismatch(what() + ": " + error.GetDetail());
     }

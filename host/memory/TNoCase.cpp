@@ -21,10 +21,9 @@ std::string TNoCase::Lower(const std::string& text)
     return lower;
 }
 
-bool TNoCase::Equal(const std::string& left, const std::string& right)
+bool TNoCase::EqualChars(const std::string& left, const std::string& right)
 {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
+    return std::equal(left.begin(), left.end(), right.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
 }
 
 bool TNoCase::operator()(const std::string& left, const std::string& right) const

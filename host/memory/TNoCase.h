@@ -13,9 +13,17 @@ public:
     typedef bool result_type;
 
     static std::string Lower(const std::string& text);
-    static bool Equal(const std::string& left, const std::string& right);
+    // Names of different lengths, the usual case in a list search, are told apart inline.
+    static bool Equal(const std::string& left, const std::string& right)
+    {
+        return left.size() == right.size() && EqualChars(left, right);
+    }
     // Ordering for maps keyed by a name.
     bool operator()(const std::string& left, const std::string& right) const;
+
+private:
+    // Same-sized names.
+    static bool EqualChars(const std::string& left, const std::string& right);
 };
 
 } // namespace NQOVKSV20

@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,43 @@ TEST(TCIMValueTest, EqualityTakesTypeArrayAndNullIntoAccount)
     EXPECT_NE(TCIMValue::FromText(T::kUint8, "10"), TCIMValue::FromTextArray(T::kUint8, {"10"}));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue(""));
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue());
+}
+
+// A scalar and an array keep their texts in different members: every copy
+// and move between the kinds must leave the target equal to the source.
+TEST(TCIMValueTest, CopiesAndMovesBetweenScalarsAndArraysKeepEveryText)
+{
+    const std::vector<TCIMValue> kinds = {
+        TCIMValue::Null(T::kString),
+        TCIMValue::FromText(T::kString, std::string(100, 'd')),
+        TCIMValue::Null(T::kUint8, true),
+        TCIMValue::FromTextArray(T::kString, std::vector<std::string>{"0", std::string(40, 'v'), ""}),
+    };
+    for (const TCIMValue& from : kinds) {
+        for (const TCIMValue& to : kinds) {
+            TCIMValue copied = to;
+            copied = from;
+            EXPECT_EQ(copied, from);
+            TCIMValue source = from;
+            TCIMValue moved = to;
+            moved = std::move(source);
+            EXPECT_EQ(moved, from);
+            // A moved-from value can be given a new value.
+            source = to;
+            EXPECT_EQ(source, to);
+            TCIMValue constructed(std::move(moved));
+            EXPECT_EQ(constructed, from);
+            EXPECT_EQ(std::vector<std::string>(constructed.GetElements().begin(), constructed.GetElements().end()),
+                      std::vector<std::string>(from.GetElements().begin(), from.GetElements().end()));
+        }
+    }
+    TCIMValue self = kinds[3];
+    const TCIMValue& alias = self;
+    self = alias;
+    EXPECT_EQ(self, kinds[3]);
+    EXPECT_EQ(kinds[0].GetElements().size(), 0u);
+    EXPECT_EQ(kinds[1].GetElements().size(), 1u);
+    EXPECT_EQ(kinds[3].GetElements().size(), 3u);
 }
 
 TEST(TCIMValueTest, TypeNamesReadBackAsTheirType)
