@@ -118,6 +118,12 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
     }
+    // Room for a usual document at once rather than growing in steps: a
+    // schema is loaded one file, so one loader, per class.
+    fStack.reserve(kUsualDepth);
+    fArrayTexts.reserve(kUsualArray);
+    fDeclCache.reserve(kUsualQualifierNames);
+    fText.resize(kUsualText);
     XML_SetUserData(fParser, this);
     XML_SetElementHandler(fParser, &TCIMXmlLoader::OnStart, &TCIMXmlLoader::OnEnd);
     XML_SetCharacterDataHandler(fParser, &TCIMXmlLoader::OnText);
@@ -136,26 +142,39 @@ TCIMXmlLoader::~TCIMXmlLoader()
 
 TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::size_t length)
 {
-    // Room for a usual document at once rather than growing in steps: a
-    // schema is loaded one file, so one loader, per class.
-    fStack.reserve(kUsualDepth);
-    fArrayTexts.reserve(kUsualArray);
-    fDeclCache.reserve(kUsualQualifierNames);
-    fText.resize(kUsualText);
     do {
         const std::size_t piece = std::min(length, kMaxPiece);
         const bool last = piece == length;
-        const XML_Status status = XML_Parse(fParser, text, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
-        if (fFault) {
-            Report();
-        }
-        if (status != XML_STATUS_OK) {
-            ReportParseError();
-        }
+        Check(XML_Parse(fParser, text, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE));
         text += piece;
         length -= piece;
     } while (length > 0);
     return fLoaded;
+}
+
+char* TCIMXmlLoader::Buffer(std::size_t size)
+{
+    void* buffer = XML_GetBuffer(fParser, static_cast<int>(std::min(size, kMaxPiece)));
+    if (buffer == nullptr) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer),
+                            Where(XML_GetCurrentLineNumber(fParser)) + "no memory for the next piece of the file");
+    }
+    return static_cast<char*>(buffer);
+}
+
+void TCIMXmlLoader::Parse(std::size_t length, bool last)
+{
+    Check(XML_ParseBuffer(fParser, static_cast<int>(length), last ? XML_TRUE : XML_FALSE));
+}
+
+void TCIMXmlLoader::Check(int status)
+{
+    if (fFault) {
+        Report();
+    }
+    if (status != XML_STATUS_OK) {
+        ReportParseError();
+    }
 }
 
 // The callbacks: no exception may cross expat's frames, and after a fault

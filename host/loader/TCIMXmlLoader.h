@@ -39,6 +39,14 @@ public:
     // Once per loader.
     TNamespacePopulator::TElementList Load(const char* text, std::size_t length);
 
+    // Or a document read in pieces straight into the parser's own buffer,
+    // which saves copying each file: Buffer gives room for the next piece,
+    // Parse parses the length put there (last once the document has ended),
+    // and Loaded tells what came of it.
+    char* Buffer(std::size_t size);
+    void Parse(std::size_t length, bool last);
+    const TNamespacePopulator::TElementList& Loaded() const { return fLoaded; }
+
 private:
     typedef TCIMXmlVocabulary::EElement EElement;
     typedef boost::shared_ptr<const ICIMQualifierDecl> TDeclPtr;
@@ -90,6 +98,8 @@ private:
                                 const char* publicId);
     // Runs one callback's work unless a fault came first; a fault stops the parse.
     template <typename TAction> void Guard(TAction action);
+    // Reports the fault or the parse error that ended a piece.
+    void Check(int status);
     void Stop(std::exception_ptr fault);
     void Report();
     [[noreturn]] void ReportParseError();

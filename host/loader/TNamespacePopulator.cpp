@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -59,13 +58,27 @@ private:
     int fDescriptor;
 };
 
-// A file's bytes, read without first clearing a buffer as large as the file.
-struct TFileText {
-    std::unique_ptr<char[]> fBytes;
-    std::size_t fSize = 0;
-};
+// After the first piece, which is as large as the file says it is, reads
+// only check for the end (or take what a file that grew meanwhile added).
+const std::size_t kNextPiece = 4096;
 
-TFileText ReadFile(const std::string& path)
+std::size_t ReadSome(int descriptor, char* buffer, std::size_t size, const std::string& path)
+{
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, size);
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            FailToRead(path, "read", errno);
+        }
+    }
+}
+
+// Reads the file straight into the loader's parser, piece by piece. The
+// parser must learn which piece is the last with that piece: told only
+// afterwards, it scans the whole document a second time.
+TNamespacePopulator::TElementList LoadFile(TCIMXmlLoader& loader, const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -74,32 +87,24 @@ TFileText ReadFile(const std::string& path)
     TFileCloser closer(descriptor);
     struct stat status;
     // The size is a hint only: the file may change while it is read.
-    const std::size_t hint =
-        ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    std::size_t capacity = hint + 1;
-    TFileText text;
-    text.fBytes.reset(new char[capacity]);
+    std::size_t piece =
+        ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1;
+    char next[kNextPiece];
     for (;;) {
-        if (text.fSize == capacity) {
-            const std::size_t larger = capacity * 2 + 4096;
-            std::unique_ptr<char[]> bytes(new char[larger]);
-            std::memcpy(bytes.get(), text.fBytes.get(), text.fSize);
-            text.fBytes.swap(bytes);
-            capacity = larger;
+        const std::size_t count = ReadSome(descriptor, loader.Buffer(piece), piece, path);
+        // A short read is the end only when the next read finds nothing.
+        const std::size_t more = count > 0 && count < piece ? ReadSome(descriptor, next, sizeof next, path) : 0;
+        const bool last = count == 0 || (count < piece && more == 0);
+        loader.Parse(count, last);
+        if (last) {
+            return loader.Loaded();
         }
-        const ssize_t count = ::read(descriptor, text.fBytes.get() + text.fSize, capacity - text.fSize);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            FailToRead(path, "read", errno);
+        if (more > 0) {
+            std::memcpy(loader.Buffer(more), next, more);
+            loader.Parse(more, false);
         }
-        if (count == 0) {
-            break;
-        }
-        text.fSize += static_cast<std::size_t>(count);
+        piece = kNextPiece;
     }
-    return text;
 }
 
 } // namespace
@@ -116,9 +121,8 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost
         return hook(target, path);
     }
     RequireTarget(target, path);
-    const TFileText text = ReadFile(path);
     TCIMXmlLoader loader(target, path);
-    return loader.Load(text.fBytes.get(), text.fSize);
+    return LoadFile(loader, path);
 }
 
 TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost::shared_ptr<ICIMNamespace> target,

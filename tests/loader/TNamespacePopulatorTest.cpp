@@ -1,9 +1,17 @@
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +414,37 @@ TEST_F(NamespacePopulatorTest, LoadingTheSameFilesAgainChangesNothing)
     const TNamespacePopulator::TElementList again = LoadFixture("classes.xml");
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(again[1], logical);
+    EXPECT_TRUE(fLog->Lines().empty());
+}
+
+// A pipe reads back short before its end, and fstat gives it no size: the
+// document must still be read whole, and only its real end taken as the end.
+TEST_F(NamespacePopulatorTest, ReadsAFileThatArrivesInPiecesToItsEnd)
+{
+    LoadFixture("classes.xml");
+    const std::string expected = TDescriber().Describe(*fNamespace);
+    std::ifstream file(FixturePath("classes.xml"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    char folder[] = "/tmp/union-pipe-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string pipe = std::string(folder) + "/classes.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    std::thread writer([&pipe, &text] {
+        std::ofstream out(pipe, std::ios::binary);
+        for (std::size_t at = 0; at < text.size(); at += 700) {
+            out.write(text.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(700, text.size() - at)));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    fNamespace = TMemoryNamespace::Create(fProvider);
+    const TNamespacePopulator::TElementList loaded = TNamespacePopulator::PopulateFromXMLFile(fNamespace, pipe);
+    writer.join();
+    ::unlink(pipe.c_str());
+    ::rmdir(folder);
+    EXPECT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(TDescriber().Describe(*fNamespace), expected);
     EXPECT_TRUE(fLog->Lines().empty());
 }
 
