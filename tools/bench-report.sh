@@ -90,7 +90,12 @@ for path in sorted(glob.glob(os.path.join(results, "*.json"))):
             continue
         reference = by_name.get(name + "_Reference")
         target = run.get("target")
-        ratio = nanoseconds(run) / nanoseconds(reference) if reference else None
+        # A benchmark that pairs each of its runs with its reference, back to
+        # back, reports its own ratio: steadier than two separate averages
+        # when the machine's load changes between them.
+        ratio = run.get("ratio")
+        if ratio is None:
+            ratio = nanoseconds(run) / nanoseconds(reference) if reference else None
         verdict = "-"
         if ratio is not None and target is not None:
             verdict = "pass" if ratio <= target else "FAIL"
@@ -113,6 +118,7 @@ table = [header] + rows + memory + growth
 widths = [max(len(str(row[i])) for row in table) for i in range(len(header))]
 print("Benchmarks: release build, %s cores (%s CPUs at %s MHz reported by the benchmark library), %s" %
       (cores, context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"), context.get("date", "")))
+print("Ratio: the benchmark's own ratio counter where it has one (runs paired with their reference), else time / reference")
 print("Scaling rows: ratio = time per namespace / time per namespace at %d namespaces" % growth_base)
 for index, row in enumerate(table):
     print("  ".join(str(cell).ljust(widths[i]) for i, cell in enumerate(row)).rstrip())

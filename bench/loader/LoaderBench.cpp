@@ -2,6 +2,7 @@
 // repository, against a bare expat parse of the same files with empty
 // callbacks, measured in the same run: a synthetic schema of the full DMTF
 // schema's size and shape, and the real sample where it is present.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +73,7 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Times each iteration by hand too, so a load can compare itself with its
-// reference, which runs just before it.
+// Times a load and its paired reference by hand.
 class TStopwatch {
 public:
     void Start() { fStart = std::chrono::steady_clock::now(); }
@@ -90,7 +90,6 @@ struct TSchemaFiles {
     std::string fFolder;
     std::vector<std::string> fFiles;
     std::size_t fBytes = 0;
-    double fReferenceSeconds = 0;
 
     std::string ListPath() const { return fFolder + "/schema.xml"; }
 };
@@ -117,42 +116,59 @@ void SetSizeCounters(benchmark::State& state, const TSchemaFiles& files)
 }
 
 // The list and the files read from disk and parsed by expat with empty callbacks.
-void RunReference(benchmark::State& state, TSchemaFiles& files)
+void ParseAll(const TSchemaFiles& files)
 {
-    TStopwatch watch;
-    for (auto _ : state) {
-        watch.Start();
-        BareParse(ReadFile(files.ListPath()));
-        for (const std::string& file : files.fFiles) {
-            BareParse(ReadFile(files.fFolder + "/" + file));
-        }
-        watch.Stop();
+    BareParse(ReadFile(files.ListPath()));
+    for (const std::string& file : files.fFiles) {
+        BareParse(ReadFile(files.fFolder + "/" + file));
     }
-    files.fReferenceSeconds = watch.Seconds() / static_cast<double>(state.iterations());
+}
+
+void RunReference(benchmark::State& state, const TSchemaFiles& files)
+{
+    for (auto _ : state) {
+        ParseAll(files);
+    }
     SetSizeCounters(state, files);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The list read by the list reader and each listed file loaded by the
 // populator into a fresh repository, as a new union namespace does it.
+// Each load is paired with a bare parse just before it, untimed by the
+// library: the ratio is the median of the pairs, so that a change of the
+// machine's load between the two benchmarks does not show as a ratio.
 void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t classes)
 {
     const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
-    TStopwatch watch;
+    std::vector<double> ratios;
     std::size_t held = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        TStopwatch reference;
+        reference.Start();
+        ParseAll(files);
+        reference.Stop();
         boost::shared_ptr<TMemoryNamespace> repository = TMemoryNamespace::Create(provider);
         const std::size_t before = HeapInUse();
         state.ResumeTiming();
 
-        watch.Start();
+        TStopwatch load;
+        load.Start();
         for (const std::string& file : ReadList(files.ListPath())) {
             TNamespacePopulator::PopulateFromXMLFile(repository, files.fFolder + "/" + file);
         }
-        watch.Stop();
+        load.Stop();
 
         state.PauseTiming();
         held = HeapInUse() - before;
+        ratios.push_back(load.Seconds() / reference.Seconds());
         repository.reset();
         // The teardown's freed blocks are merged now, not in the next timed load.
         ::malloc_trim(0);
@@ -160,10 +176,8 @@ void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t cla
     }
     SetSizeCounters(state, files);
     state.counters["bytes_per_class"] = static_cast<double>(held) / static_cast<double>(classes);
-    if (files.fReferenceSeconds > 0) {
-        state.counters["ratio"] = watch.Seconds() / static_cast<double>(state.iterations()) / files.fReferenceSeconds;
-        state.counters["target"] = kTarget;
-    }
+    state.counters["ratio"] = Median(ratios);
+    state.counters["target"] = kTarget;
 }
 
 const TSyntheticSchema& Synthetic()
@@ -196,11 +210,10 @@ void BM_Load_FullSchema(benchmark::State& state)
     SetShapeCounters(state);
 }
 
-// Each reference runs just before its load, whose ratio needs its time.
-// Plain names (no per-benchmark minimum time), so a report can pair each
-// load with its reference by name.
+// A report pairs each load with its reference by name; the load's own
+// ratio counter, from pairs measured back to back, is the steadier one.
 BENCHMARK(BM_Load_FullSchema_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load_FullSchema)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_FullSchema)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The DMTF sample: one class a file, and one instance file.
 const std::string kSampleFolder = UNION_SOURCE_DIR "/../shared/cim-schema-sample";

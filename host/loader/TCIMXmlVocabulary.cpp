@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace NQOVKSV20 {
 
@@ -102,15 +103,39 @@ const TEntry* EntryOf(V::EElement element)
     return index.Get(element);
 }
 
-const TEntry* Search(const char* name)
-{
-    const std::size_t length = std::strlen(name);
-    for (const TEntry& entry : kEntries) {
-        if (entry.fLength == length && std::memcmp(entry.fName, name, length) == 0) {
-            return &entry;
+// The entries by name length, each length's in the table's order: most
+// lengths hold one to three names, the frequent one first.
+class TByLength {
+public:
+    TByLength()
+    {
+        for (const TEntry& entry : kEntries) {
+            fEntries[entry.fLength].push_back(&entry);
         }
     }
-    return nullptr;
+    const TEntry* Search(const char* name) const
+    {
+        const std::size_t length = std::strlen(name);
+        if (length >= kLongest) {
+            return nullptr;
+        }
+        for (const TEntry* entry : fEntries[length]) {
+            if (std::memcmp(entry->fName, name, length) == 0) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kLongest = sizeof("VALUE.OBJECTWITHLOCALPATH");
+    std::vector<const TEntry*> fEntries[kLongest];
+};
+
+const TEntry* Search(const char* name)
+{
+    static const TByLength byLength;
+    return byLength.Search(name);
 }
 
 } // namespace

@@ -4,16 +4,6 @@
 
 namespace NQOVKSV20 {
 
-namespace {
-
-// ASCII only, whatever the locale: names are compared on every lookup.
-char Fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-} // namespace
-
 std::string TNoCase::Lower(const std::string& text)
 {
     std::string lower(text);

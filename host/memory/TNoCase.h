@@ -13,15 +13,19 @@ public:
     typedef bool result_type;
 
     static std::string Lower(const std::string& text);
-    // Names of different lengths, the usual case in a list search, are told apart inline.
+    // Names of different lengths or last letters, the usual case in a list
+    // search ("Property1", "Property2"), are told apart inline.
     static bool Equal(const std::string& left, const std::string& right)
     {
-        return left.size() == right.size() && EqualChars(left, right);
+        return left.size() == right.size() && (left.empty() || Fold(left.back()) == Fold(right.back())) &&
+               EqualChars(left, right);
     }
     // Ordering for maps keyed by a name.
     bool operator()(const std::string& left, const std::string& right) const;
 
 private:
+    // ASCII only, whatever the locale: names are compared on every lookup.
+    static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
     // Same-sized names.
     static bool EqualChars(const std::string& left, const std::string& right);
 };
