@@ -152,9 +152,10 @@ TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::siz
     return fLoaded;
 }
 
-char* TCIMXmlLoader::Buffer(std::size_t size)
+char* TCIMXmlLoader::Buffer(std::size_t& size)
 {
-    void* buffer = XML_GetBuffer(fParser, static_cast<int>(std::min(size, kMaxPiece)));
+    size = std::min(size, kMaxPiece);
+    void* buffer = XML_GetBuffer(fParser, static_cast<int>(size));
     if (buffer == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer),
                             Where(XML_GetCurrentLineNumber(fParser)) + "no memory for the next piece of the file");

@@ -40,10 +40,11 @@ public:
     TNamespacePopulator::TElementList Load(const char* text, std::size_t length);
 
     // Or a document read in pieces straight into the parser's own buffer,
-    // which saves copying each file: Buffer gives room for the next piece,
+    // which saves copying each file: Buffer gives room for the next piece
+    // (size is lowered to the room given, when the parser's limit is lower),
     // Parse parses the length put there (last once the document has ended),
     // and Loaded tells what came of it.
-    char* Buffer(std::size_t size);
+    char* Buffer(std::size_t& size);
     void Parse(std::size_t length, bool last);
     const TNamespacePopulator::TElementList& Loaded() const { return fLoaded; }
 

@@ -91,7 +91,8 @@ TNamespacePopulator::TElementList LoadFile(TCIMXmlLoader& loader, const std::str
         ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1;
     char next[kNextPiece];
     for (;;) {
-        const std::size_t count = ReadSome(descriptor, loader.Buffer(piece), piece, path);
+        char* buffer = loader.Buffer(piece);
+        const std::size_t count = ReadSome(descriptor, buffer, piece, path);
         // A short read is the end only when the next read finds nothing.
         const std::size_t more = count > 0 && count < piece ? ReadSome(descriptor, next, sizeof next, path) : 0;
         const bool last = count == 0 || (count < piece && more == 0);
@@ -100,8 +101,9 @@ TNamespacePopulator::TElementList LoadFile(TCIMXmlLoader& loader, const std::str
             return loader.Loaded();
         }
         if (more > 0) {
-            std::memcpy(loader.Buffer(more), next, more);
-            loader.Parse(more, false);
+            std::size_t room = more;
+            std::memcpy(loader.Buffer(room), next, room);
+            loader.Parse(room, false);
         }
         piece = kNextPiece;
     }
