@@ -18,6 +18,7 @@
 #include "host/ILogger.h"
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
+#include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
 
@@ -111,9 +112,9 @@ TContextMap NoContext()
 } // namespace
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
-    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fInText(false),
-      fTextLength(0), fHaveObjectPath(false), fPropertyQualified(nullptr), fMethodQualified(nullptr),
-      fParameterQualified(nullptr), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fTextLength(0),
+      fHaveObjectPath(false), fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr),
+      fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -318,7 +319,6 @@ void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
         Fail(TKSVStatusCode::kParseError, std::string(name) + " is not allowed in " + V::GetName(parent));
     }
     fStack.push_back(element);
-    fInText = V::HoldsText(element);
     switch (element) {
     case V::kValue:
     case V::kKeyValue:
@@ -426,11 +426,11 @@ void TCIMXmlLoader::EndElement()
     case V::kParameterArray:
     case V::kParameterRefArray:
         fParameterDecl.reset();
-        fParameterQualified = nullptr;
+        fParameterMemory = nullptr;
         break;
     case V::kMethod:
         fMethod.reset();
-        fMethodQualified = nullptr;
+        fMethodMemory = nullptr;
         break;
     case V::kClass:
         EndClass();
@@ -473,13 +473,12 @@ void TCIMXmlLoader::EndElement()
         break;
     }
     fStack.pop_back();
-    fInText = !fStack.empty() && V::HoldsText(fStack.back());
 }
 
 void TCIMXmlLoader::Text(const char* text, int length)
 {
     // Text outside the root never arrives here; expat rejects it.
-    if (fInText) {
+    if (V::HoldsText(fStack.back())) {
         const std::size_t end = fTextLength + static_cast<std::size_t>(length);
         if (end > fText.size()) {
             fText.resize(std::max(end, 2 * fText.size()));
@@ -708,15 +707,15 @@ void TCIMXmlLoader::EndQualifier()
 // classes, whose qualifiers are few, get a copy through their interface.
 void TCIMXmlLoader::AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value)
 {
-    TQualifiedProperty* property = IsPropertyElement(owner)    ? fPropertyQualified
-                                   : IsParameterElement(owner) ? fParameterQualified
+    TMemoryPropertyDecl* feature = IsPropertyElement(owner)    ? fPropertyMemory
+                                   : IsParameterElement(owner) ? fParameterMemory
                                                                : nullptr;
-    if (property != nullptr) {
-        property->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
+    if (feature != nullptr) {
+        feature->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
         return;
     }
-    if (owner == V::kMethod && fMethodQualified != nullptr) {
-        fMethodQualified->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
+    if (owner == V::kMethod && fMethodMemory != nullptr) {
+        fMethodMemory->TakeQualifier(decl, std::move(value), fQualifier.fFlavor, fQualifier.fPropagated);
         return;
     }
     ICIMNamedElement& element = QualifierOwner();
@@ -827,7 +826,7 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     }
     fPropertyDecl =
         fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
-    fPropertyQualified = dynamic_cast<TQualifiedProperty*>(fPropertyDecl.get());
+    fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
     }
@@ -851,20 +850,15 @@ void TCIMXmlLoader::EndProperty()
         return;
     }
     if (slot.fPresent) {
-        SetDefaultValue(*fPropertyDecl, TakeValue(fProperty.fValue, fProperty.fType, fProperty.fArray));
+        TCIMValue value = TakeValue(fProperty.fValue, fProperty.fType, fProperty.fArray);
+        if (fPropertyMemory != nullptr) {
+            fPropertyMemory->SetDefaultValue(std::move(value));
+        } else {
+            fPropertyDecl->SetDefaultValue(value);
+        }
     }
     fPropertyDecl.reset();
-    fPropertyQualified = nullptr;
-}
-
-// As for qualifiers: a declaration of the memory model takes the value over.
-void TCIMXmlLoader::SetDefaultValue(ICIMPropertyDecl& decl, TCIMValue&& value)
-{
-    if (TMemoryPropertyDecl* memory = dynamic_cast<TMemoryPropertyDecl*>(&decl)) {
-        memory->SetDefaultValue(std::move(value));
-        return;
-    }
-    decl.SetDefaultValue(value);
+    fPropertyMemory = nullptr;
 }
 
 void TCIMXmlLoader::StartMethod(const char** attributes)
@@ -875,7 +869,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     const char* propagated = Attribute(attributes, "PROPAGATED");
     const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
-    fMethodQualified = dynamic_cast<TQualifiedMethod*>(fMethod.get());
+    fMethodMemory = dynamic_cast<TMemoryMethodDecl*>(fMethod.get());
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);
     }
@@ -895,7 +889,7 @@ void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
     const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
     fParameterDecl =
         fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray), NoContext());
-    fParameterQualified = dynamic_cast<TQualifiedProperty*>(fParameterDecl.get());
+    fParameterMemory = dynamic_cast<TMemoryPropertyDecl*>(fParameterDecl.get());
     if (referenceClass != nullptr) {
         fParameterDecl->SetReferenceClass(referenceClass);
     }

@@ -8,14 +8,11 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "host/ICIMMethodDecl.h"
-#include "host/ICIMPropertyDecl.h"
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
-#include "host/memory/TMemoryQualified.h"
 
 struct XML_ParserStruct;
 
@@ -23,8 +20,12 @@ namespace NQOVKSV20 {
 
 class ICIMClass;
 class ICIMInstance;
+class ICIMMethodDecl;
 class ICIMNamedElement;
 class ICIMNamespace;
+class ICIMPropertyDecl;
+class TMemoryMethodDecl;
+class TMemoryPropertyDecl;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
@@ -51,9 +52,6 @@ public:
 private:
     typedef TCIMXmlVocabulary::EElement EElement;
     typedef boost::shared_ptr<const ICIMQualifierDecl> TDeclPtr;
-    // The memory model's elements, which take a qualifier's value over; null for others.
-    typedef TMemoryQualified<ICIMPropertyDecl> TQualifiedProperty;
-    typedef TMemoryQualified<ICIMMethodDecl> TQualifiedMethod;
 
     // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
     struct TValueSlot {
@@ -146,7 +144,6 @@ private:
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
     void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
-    static void SetDefaultValue(ICIMPropertyDecl& decl, TCIMValue&& value);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);
 
@@ -168,9 +165,8 @@ private:
     TNamespacePopulator::TElementList fLoaded;
 
     std::vector<EElement> fStack;
-    // Whether the innermost open element takes text (VALUE and the like).
-    bool fInText;
-    // The text of the innermost such element, in a buffer that keeps its room.
+    // The text of the innermost element that takes text (VALUE and the
+    // like), in a buffer that keeps its room.
     std::vector<char> fText;
     std::size_t fTextLength;
     std::vector<std::string> fArrayTexts;
@@ -185,14 +181,16 @@ private:
     TCIMReference fObjectPath;
 
     TFeatureState fProperty;
+    // Beside each feature, the same object when it is the memory model's,
+    // which takes values over instead of copying them; null for others.
     boost::shared_ptr<ICIMPropertyDecl> fPropertyDecl;
-    TQualifiedProperty* fPropertyQualified;
+    TMemoryPropertyDecl* fPropertyMemory;
     std::string fMethodName;
     boost::shared_ptr<ICIMMethodDecl> fMethod;
-    TQualifiedMethod* fMethodQualified;
+    TMemoryMethodDecl* fMethodMemory;
     TFeatureState fParameter;
     boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
-    TQualifiedProperty* fParameterQualified;
+    TMemoryPropertyDecl* fParameterMemory;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

@@ -161,10 +161,4 @@ const char* TCIMXmlVocabulary::GetName(EElement element)
     return entry != nullptr ? entry->fName : "an unknown element";
 }
 
-bool TCIMXmlVocabulary::IsAllowedIn(EElement child, EElement parent)
-{
-    const TEntry* entry = EntryOf(child);
-    return entry != nullptr && (entry->fParents & Bit(parent)) != 0;
-}
-
 } // namespace NQOVKSV20

@@ -53,10 +53,10 @@ public:
     // kUnknown for a name outside the vocabulary.
     static EElement Find(const char* name);
     // The element of that name where it may stand in parent, else kUnknown
-    // (Find and IsAllowedIn then tell which): one search at every start tag.
+    // (Find then tells whether it is unknown or misplaced): one search at
+    // every start tag.
     static EElement FindIn(const char* name, EElement parent);
     static const char* GetName(EElement element);
-    static bool IsAllowedIn(EElement child, EElement parent);
     // Whether character data inside the element carries content.
     static bool HoldsText(EElement element) { return element == kValue || element == kKeyValue || element == kHost; }
 };

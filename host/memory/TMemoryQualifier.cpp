@@ -19,16 +19,14 @@ TMemoryQualifier::TMemoryQualifier(const std::string& name, TCIMValue value, ICI
 boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
                                                             const TCIMValue& value, ICIMQualifierDecl::EFlavor flavor)
 {
-    // One allocation for the qualifier and its count; the fitted copy moves in.
-    return boost::make_shared<TMemoryQualifier>(
-        decl->GetName(), TMemoryTypeCheck::Conform(decl->GetDefaultValue(), value, "qualifier", decl->GetName()),
-        flavor);
+    return FromDecl(decl, TCIMValue(value), flavor, false);
 }
 
 boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,
                                                             TCIMValue&& value, ICIMQualifierDecl::EFlavor flavor,
                                                             bool propagated)
 {
+    // One allocation for the qualifier and its count; the fitted value moves in.
     return boost::make_shared<TMemoryQualifier>(
         decl->GetName(),
         TMemoryTypeCheck::Conform(decl->GetDefaultValue(), std::move(value), "qualifier", decl->GetName()), flavor,
