@@ -1,10 +1,14 @@
 #pragma once
 
-#include <new>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <boost/iterator/iterator_facade.hpp>
 #include <boost/range/iterator_range_core.hpp>
 
 namespace NQOVKSV20 {
@@ -47,29 +51,31 @@ public:
         ECIMType fType;
     };
     typedef TCIMType::ECIMType ECIMType;
-    // The element texts, in place: a scalar keeps its one text without a
-    // vector, which saves an allocation for most values of a schema.
-    typedef boost::iterator_range<const std::string*> TElements;
+    class TElementIterator;
+    // The element texts, in order.
+    typedef boost::iterator_range<TElementIterator> TElements;
 
     TCIMValue(); // null, no type
-    TCIMValue(const TCIMValue& other);
-    TCIMValue(TCIMValue&& other) noexcept : fType(other.fType), fArray(other.fArray), fNull(other.fNull)
+    TCIMValue(const TCIMValue& other) = default;
+    TCIMValue& operator=(const TCIMValue& other) = default;
+    // A moved-from value is null and has no type.
+    TCIMValue(TCIMValue&& other) noexcept
+        : fType(other.fType), fArray(other.fArray), fNull(other.fNull), fText(std::move(other.fText))
     {
-        Construct(std::move(other));
+        other.Clear();
     }
-    TCIMValue& operator=(const TCIMValue& other);
     TCIMValue& operator=(TCIMValue&& other) noexcept
     {
         if (this != &other) {
-            Destroy();
             fType = other.fType;
             fArray = other.fArray;
             fNull = other.fNull;
-            Construct(std::move(other));
+            fText = std::move(other.fText);
+            other.Clear();
         }
         return *this;
     }
-    ~TCIMValue() { Destroy(); }
+
     TCIMValue(bool value);
     TCIMValue(unsigned long long value);
     TCIMValue(long long value);
@@ -84,8 +90,8 @@ public:
     static TCIMValue FromText(ECIMType type, const std::string& text);
     static TCIMValue FromText(ECIMType type, std::string&& text);
     static TCIMValue FromTextArray(ECIMType type, const std::vector<std::string>& texts);
-    // Moves each text out; the vector keeps its room for the caller to reuse.
-    static TCIMValue FromTextArray(ECIMType type, std::vector<std::string>&& texts);
+    // The same from texts that live elsewhere: a loader's buffer, say.
+    static TCIMValue FromTextViews(ECIMType type, const std::vector<std::string_view>& texts);
     static TCIMValue Null(ECIMType type, bool isArray = false);
 
     TCIMType GetType() const { return TCIMType(fType); }
@@ -93,6 +99,16 @@ public:
     bool IsNull() const { return fNull; }
     // The element texts: one for a scalar, none for null.
     TElements GetElements() const;
+    std::size_t GetElementCount() const;
+    // The text of element index < GetElementCount().
+    std::string_view GetElement(std::size_t index) const
+    {
+        if (!fArray) {
+            return fText;
+        }
+        const std::size_t start = index == 0 ? 0 : Offset(index);
+        return std::string_view(fText.data() + CharsAt() + start, Offset(index + 1) - start);
+    }
 
     // Scalars only; an array or null throws TKSVException kTypeMismatch.
     operator std::string() const;
@@ -105,36 +121,52 @@ public:
     bool operator!=(const TCIMValue& other) const { return !(*this == other); }
 
 private:
-    typedef std::vector<std::string> TTexts;
-
-    // Makes the member that fArray names, from other's when given.
-    void Construct(const TCIMValue* other);
-    // Values are moved at every step of a load: these stay inline.
-    void Construct(TCIMValue&& other) noexcept
+    // An array's texts are packed into fText, one allocation for them all:
+    // their count, the end of each text, then the texts one after another.
+    typedef std::uint32_t TOffset;
+    TOffset Offset(std::size_t slot) const
     {
-        if (fArray) {
-            new (&fTexts) TTexts(std::move(other.fTexts));
-        } else {
-            new (&fText) std::string(std::move(other.fText));
-        }
+        TOffset offset;
+        std::memcpy(&offset, fText.data() + slot * sizeof(TOffset), sizeof offset);
+        return offset;
     }
-    void Destroy() noexcept
+    std::size_t CharsAt() const { return (Offset(0) + 1) * sizeof(TOffset); }
+    void Clear() noexcept
     {
-        if (fArray) {
-            fTexts.~TTexts();
-        } else {
-            fText.~basic_string();
-        }
+        fType = TCIMType::kNull;
+        fArray = false;
+        fNull = true;
+        fText.clear();
     }
+    static std::string Pack(const std::vector<std::string_view>& texts);
 
     ECIMType fType;
     bool fArray;
     bool fNull;
-    // fArray says which one lives here.
-    union {
-        std::string fText;
-        TTexts fTexts;
-    };
+    std::string fText;
+};
+
+class TCIMValue::TElementIterator
+    : public boost::iterator_facade<TElementIterator, const std::string_view, boost::random_access_traversal_tag,
+                                    std::string_view> {
+public:
+    TElementIterator() : fValue(nullptr), fIndex(0) {}
+    TElementIterator(const TCIMValue& value, std::size_t index) : fValue(&value), fIndex(index) {}
+
+private:
+    friend class boost::iterator_core_access;
+    std::string_view dereference() const { return fValue->GetElement(fIndex); }
+    bool equal(const TElementIterator& other) const { return fIndex == other.fIndex; }
+    void increment() { ++fIndex; }
+    void decrement() { --fIndex; }
+    void advance(std::ptrdiff_t n) { fIndex += n; }
+    std::ptrdiff_t distance_to(const TElementIterator& other) const
+    {
+        return static_cast<std::ptrdiff_t>(other.fIndex) - static_cast<std::ptrdiff_t>(fIndex);
+    }
+
+    const TCIMValue* fValue;
+    std::size_t fIndex;
 };
 
 } // namespace NQOVKSV20

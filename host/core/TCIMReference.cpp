@@ -70,8 +70,11 @@ std::string Quote(const std::string& text)
 std::string WriteValue(const TCIMValue& value)
 {
     std::string text;
-    for (const std::string& element : value.GetElements()) {
-        text += (text.empty() ? "" : ",") + element;
+    for (const std::string_view element : value.GetElements()) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += element;
     }
     if (value.IsNull() || value.IsArray() || IsQuoted(value.GetType())) {
         return Quote(text);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <utility>
 
 #include "host/TCIMReference.h"
@@ -306,42 +305,7 @@ bool TCIMValue::TCIMType::FromName(const std::string& name, ECIMType& type)
     return false;
 }
 
-TCIMValue::TCIMValue() : fType(TCIMType::kNull), fArray(false), fNull(true), fText() {}
-
-TCIMValue::TCIMValue(const TCIMValue& other) : fType(other.fType), fArray(other.fArray), fNull(other.fNull)
-{
-    Construct(&other);
-}
-
-TCIMValue& TCIMValue::operator=(const TCIMValue& other)
-{
-    if (this == &other) {
-        return *this;
-    }
-    if (fArray == other.fArray) {
-        if (fArray) {
-            fTexts = other.fTexts;
-        } else {
-            fText = other.fText;
-        }
-    } else {
-        // The copy first: a failing copy leaves this value as it was.
-        TCIMValue copy(other);
-        return *this = std::move(copy);
-    }
-    fType = other.fType;
-    fNull = other.fNull;
-    return *this;
-}
-
-void TCIMValue::Construct(const TCIMValue* other)
-{
-    if (fArray) {
-        new (&fTexts) TTexts(other != nullptr ? other->fTexts : TTexts());
-    } else {
-        new (&fText) std::string(other != nullptr ? other->fText : std::string());
-    }
-}
+TCIMValue::TCIMValue() : fType(TCIMType::kNull), fArray(false), fNull(true) {}
 
 TCIMValue::TCIMValue(bool value)
     : fType(TCIMType::kBoolean), fArray(false), fNull(false), fText(value ? "true" : "false")
@@ -392,44 +356,78 @@ TCIMValue TCIMValue::FromText(ECIMType type, std::string&& text)
 
 TCIMValue TCIMValue::FromTextArray(ECIMType type, const std::vector<std::string>& texts)
 {
+    return FromTextViews(type, std::vector<std::string_view>(texts.begin(), texts.end()));
+}
+
+TCIMValue TCIMValue::FromTextViews(ECIMType type, const std::vector<std::string_view>& texts)
+{
     TCIMValue value = Null(type, true);
-    value.fTexts.reserve(texts.size());
-    for (const std::string& text : texts) {
-        value.fTexts.push_back(Canonical(type, text));
+    if (IsKeptAsWritten(type)) {
+        for (const std::string_view text : texts) {
+            if (type != TCIMType::kString) {
+                CheckKeptAsWritten(type, std::string(text));
+            }
+        }
+        value.fText = Pack(texts);
+    } else {
+        // Canonical texts differ from what was read: packed from copies.
+        std::vector<std::string> canonical;
+        canonical.reserve(texts.size());
+        for (const std::string_view text : texts) {
+            canonical.push_back(Canonical(type, std::string(text)));
+        }
+        value.fText = Pack(std::vector<std::string_view>(canonical.begin(), canonical.end()));
     }
     value.fNull = false;
     return value;
 }
 
-TCIMValue TCIMValue::FromTextArray(ECIMType type, std::vector<std::string>&& texts)
+std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
 {
-    TCIMValue value = Null(type, true);
-    value.fTexts.reserve(texts.size());
-    for (std::string& text : texts) {
-        value.fTexts.push_back(Canonical(type, std::move(text)));
+    if (texts.size() >= std::numeric_limits<TOffset>::max() / sizeof(TOffset)) {
+        throw Mismatch("an array of " + std::to_string(texts.size()) + " elements is too long");
     }
-    value.fNull = false;
-    return value;
+    const std::size_t chars = (texts.size() + 1) * sizeof(TOffset);
+    std::size_t size = chars;
+    for (const std::string_view text : texts) {
+        size += text.size();
+    }
+    if (size - chars > std::numeric_limits<TOffset>::max()) {
+        throw Mismatch("an array of " + std::to_string(size - chars) + " bytes is too long");
+    }
+    // One allocation of exactly the size needed.
+    std::string packed(size, '\0');
+    char* const out = &packed[0];
+    const TOffset count = static_cast<TOffset>(texts.size());
+    std::memcpy(out, &count, sizeof count);
+    TOffset end = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::memcpy(out + chars + end, texts[i].data(), texts[i].size());
+        end += static_cast<TOffset>(texts[i].size());
+        std::memcpy(out + (i + 1) * sizeof(TOffset), &end, sizeof end);
+    }
+    return packed;
 }
 
 TCIMValue TCIMValue::Null(ECIMType type, bool isArray)
 {
     TCIMValue value;
     value.fType = type;
-    if (isArray) {
-        value.Destroy();
-        value.fArray = true;
-        value.Construct(nullptr);
-    }
+    value.fArray = isArray;
     return value;
+}
+
+std::size_t TCIMValue::GetElementCount() const
+{
+    if (fNull) {
+        return 0;
+    }
+    return fArray ? Offset(0) : 1;
 }
 
 TCIMValue::TElements TCIMValue::GetElements() const
 {
-    if (fArray) {
-        return TElements(fTexts.data(), fTexts.data() + fTexts.size());
-    }
-    return TElements(&fText, fNull ? &fText : &fText + 1);
+    return TElements(TElementIterator(*this, 0), TElementIterator(*this, GetElementCount()));
 }
 
 TCIMValue::operator std::string() const
@@ -474,7 +472,8 @@ bool TCIMValue::operator==(const TCIMValue& other) const
     if (fType != other.fType || fArray != other.fArray || fNull != other.fNull) {
         return false;
     }
-    return fArray ? fTexts == other.fTexts : fText == other.fText;
+    // Equal texts pack the same way.
+    return fText == other.fText;
 }
 
 } // namespace NQOVKSV20

@@ -122,7 +122,8 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     // Room for a usual document at once rather than growing in steps: a
     // schema is loaded one file, so one loader, per class.
     fStack.reserve(kUsualDepth);
-    fArrayTexts.reserve(kUsualArray);
+    fArrayEnds.reserve(kUsualArray);
+    fArrayViews.reserve(kUsualArray);
     fDeclCache.reserve(kUsualQualifierNames);
     fText.resize(kUsualText);
     XML_SetUserData(fParser, this);
@@ -329,7 +330,8 @@ void TCIMXmlLoader::StartElement(const char* name, const char** attributes)
         }
         break;
     case V::kValueArray:
-        fArrayTexts.clear();
+        fArrayChars.clear();
+        fArrayEnds.clear();
         break;
     case V::kValueReference:
         fHaveReference = false;
@@ -933,7 +935,8 @@ void TCIMXmlLoader::EndValue()
 {
     const EElement owner = Parent();
     if (owner == V::kValueArray) {
-        fArrayTexts.push_back(TextRead());
+        fArrayChars.append(fText.data(), fTextLength);
+        fArrayEnds.push_back(fArrayChars.size());
         return;
     }
     SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), TextRead()));
@@ -942,7 +945,14 @@ void TCIMXmlLoader::EndValue()
 void TCIMXmlLoader::EndValueArray()
 {
     const EElement owner = Parent();
-    SetValue(ValueSlotOf(owner), TCIMValue::FromTextArray(ValueTypeOf(owner), std::move(fArrayTexts)));
+    // The elements' texts stay in one buffer until the value packs them.
+    fArrayViews.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : fArrayEnds) {
+        fArrayViews.emplace_back(fArrayChars.data() + start, end - start);
+        start = end;
+    }
+    SetValue(ValueSlotOf(owner), TCIMValue::FromTextViews(ValueTypeOf(owner), fArrayViews));
 }
 
 void TCIMXmlLoader::EndValueReference()

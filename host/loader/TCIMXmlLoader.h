@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -169,7 +170,10 @@ private:
     // like), in a buffer that keeps its room.
     std::vector<char> fText;
     std::size_t fTextLength;
-    std::vector<std::string> fArrayTexts;
+    // The texts of a VALUE.ARRAY's elements, one after another, and where each ends.
+    std::string fArrayChars;
+    std::vector<std::size_t> fArrayEnds;
+    std::vector<std::string_view> fArrayViews;
 
     std::string fClassName;
     boost::shared_ptr<ICIMClass> fClass;

@@ -74,8 +74,8 @@ template <class TWhat> TCIMValue Fit(const TCIMValue& prototype, const TCIMValue
     }
     try {
         const TCIMValue::TElements elements = value.GetElements();
-        return isArray ? TCIMValue::FromTextArray(type, std::vector<std::string>(elements.begin(), elements.end()))
-                       : TCIMValue::FromText(type, elements.front());
+        return isArray ? TCIMValue::FromTextViews(type, std::vector<std::string_view>(elements.begin(), elements.end()))
+                       : TCIMValue::FromText(type, std::string(elements.front()));
     } catch (const TKSVException& error) {
         throw Mismatch(what() + ": " + error.GetDetail());
     }

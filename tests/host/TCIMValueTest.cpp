@@ -1,5 +1,7 @@
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,6 +127,45 @@ TEST(TCIMValueTest, AnArrayIsRefusedForItsFirstBadElement)
         EXPECT_EQ(error.GetCode(), TKSVStatusCode::kTypeMismatch);
         EXPECT_NE(error.GetDetail().find("300"), std::string::npos) << error.GetDetail();
     }
+}
+
+// An array's texts share one buffer: each element must come back whole and
+// apart from its neighbours, whatever their lengths.
+TEST(TCIMValueTest, ArrayElementsComeBackApartAndInOrder)
+{
+    const std::vector<std::vector<std::string>> arrays = {
+        {}, {""}, {"", "", ""}, {"a", "", "bc", std::string(300, 'x'), ""}, {std::string("nul\0inside", 10), "end"},
+    };
+    for (const std::vector<std::string>& texts : arrays) {
+        const TCIMValue value = TCIMValue::FromTextArray(T::kString, texts);
+        EXPECT_FALSE(value.IsNull());
+        ASSERT_EQ(value.GetElementCount(), texts.size());
+        EXPECT_EQ(value.GetElements().size(), texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(value.GetElement(i), texts[i]) << i;
+            EXPECT_EQ(value.GetElements()[static_cast<std::ptrdiff_t>(i)], texts[i]) << i;
+        }
+        EXPECT_EQ(value, TCIMValue::FromTextArray(T::kString, texts));
+    }
+    // The same characters split differently are different arrays.
+    EXPECT_NE(TCIMValue::FromTextArray(T::kString, {"ab", "c"}), TCIMValue::FromTextArray(T::kString, {"a", "bc"}));
+    EXPECT_NE(TCIMValue::FromTextArray(T::kString, {}), TCIMValue::Null(T::kString, true));
+    EXPECT_EQ(TCIMValue::Null(T::kString, true).GetElementCount(), 0u);
+
+    // Views into a buffer that changes afterwards: the value keeps its copy.
+    std::string buffer = "firstsecond";
+    const TCIMValue viewed = TCIMValue::FromTextViews(
+        T::kString, {std::string_view(buffer.data(), 5), std::string_view(buffer.data() + 5, 6)});
+    buffer.assign(40, '-');
+    EXPECT_EQ(viewed.GetElements(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_THROW(TCIMValue::FromTextViews(T::kChar16, {"a", "bc"}), TKSVException);
+
+    TCIMValue moved = TCIMValue::FromTextArray(T::kString, {"x", "y"});
+    const TCIMValue taken(std::move(moved));
+    EXPECT_EQ(taken.GetElementCount(), 2u);
+    // A moved-from value is null and safe to read.
+    EXPECT_TRUE(moved.IsNull());
+    EXPECT_EQ(moved.GetElementCount(), 0u);
 }
 
 TEST(TCIMValueTest, ConversionsRefuseWhatHasNoScalarValue)

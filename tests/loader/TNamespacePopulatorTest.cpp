@@ -86,8 +86,8 @@ private:
     {
         std::string text =
             std::string(value.GetType().GetName()) + (value.IsArray() ? "[]" : "") + (value.IsNull() ? " null" : "");
-        for (const std::string& element : value.GetElements()) {
-            text += " '" + element + "'";
+        for (const std::string_view element : value.GetElements()) {
+            text += " '" + std::string(element) + "'";
         }
         return text;
     }

@@ -296,24 +296,24 @@ void TCimXmlWriter::WriteValue(const TCIMValue& value)
         return;
     }
     if (IsReference(value) && !value.IsArray()) {
-        WriteReferenceOrText(value.GetElements().front());
+        WriteReferenceOrText(std::string(value.GetElements().front()));
         return;
     }
     if (!value.IsArray()) {
-        TextElement("VALUE", value.GetElements().front());
+        TextElement("VALUE", std::string(value.GetElements().front()));
         return;
     }
     if (IsReference(value)) {
         Open("VALUE.REFARRAY");
-        for (const std::string& element : value.GetElements()) {
-            WriteReferenceOrText(element);
+        for (const std::string_view element : value.GetElements()) {
+            WriteReferenceOrText(std::string(element));
         }
         Close();
         return;
     }
     Open("VALUE.ARRAY");
-    for (const std::string& element : value.GetElements()) {
-        TextElement("VALUE", element);
+    for (const std::string_view element : value.GetElements()) {
+        TextElement("VALUE", std::string(element));
     }
     Close();
 }
@@ -342,7 +342,8 @@ void TCimXmlWriter::WriteClassName(const std::string& className)
 void TCimXmlWriter::WriteKeyBinding(const std::string& name, const TCIMValue& value)
 {
     Open("KEYBINDING", {{"NAME", name}});
-    const std::string text = value.IsNull() || value.GetElements().empty() ? "" : value.GetElements().front();
+    const std::string text =
+        value.IsNull() || value.GetElements().empty() ? "" : std::string(value.GetElements().front());
     if (IsReference(value)) {
         WriteReferenceOrText(text);
     } else {
@@ -577,8 +578,8 @@ void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const IC
     if (IsReference(value) && !value.IsNull()) {
         // DSP0201 has no reference array property: the paths go as text.
         Open("VALUE.ARRAY");
-        for (const std::string& path : value.GetElements()) {
-            TextElement("VALUE", path);
+        for (const std::string_view path : value.GetElements()) {
+            TextElement("VALUE", std::string(path));
         }
         Close();
     } else {

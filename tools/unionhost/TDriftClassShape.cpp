@@ -46,11 +46,12 @@ std::string TDriftClassShape::ValueText(const TCIMValue& value)
         return "null";
     }
     if (!value.IsArray()) {
-        return value.GetElements().empty() ? std::string() : value.GetElements().front();
+        return value.GetElements().empty() ? std::string() : std::string(value.GetElements().front());
     }
     std::string text = "{";
-    for (const std::string& element : value.GetElements()) {
-        text += (text.size() > 1 ? ", " : "") + element;
+    for (const std::string_view element : value.GetElements()) {
+        text += text.size() > 1 ? ", " : "";
+        text += element;
     }
     return text + "}";
 }

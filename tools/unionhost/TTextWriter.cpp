@@ -133,7 +133,8 @@ std::string TTextWriter::FormatValue(const TCIMValue& value)
     }
     const bool quoted = IsQuoted(value.GetType());
     std::string text;
-    for (const std::string& element : value.GetElements()) {
+    for (const std::string_view view : value.GetElements()) {
+        const std::string element(view);
         text += (text.empty() ? "" : ", ") + (quoted ? Quote(element) : element);
     }
     return value.IsArray() ? "{" + text + "}" : text;
