@@ -3,8 +3,9 @@
 # program with JSON output and prints one table: each benchmark's time, the
 # time of its reference measured in the same run (BM_X_Reference beside
 # BM_X), their ratio, the target (the counter "target" on BM_X) and whether
-# it is met; then the memory counters (counters named *bytes*) and the
-# growth of the *Scaling/N benchmarks from 1 to 64 namespaces.
+# it is met; then the memory counters (counters named *bytes*, and page_faults) and the
+# growth of the *Scaling/N benchmarks from 1 to 64 namespaces. A benchmark
+# without a target counter is shown for information only.
 #   tools/bench-report.sh [benchmark filter regex]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,6 +83,8 @@ for path in sorted(glob.glob(os.path.join(results, "*.json"))):
         for counter, value in run.items():
             if "bytes" in counter and "per_second" not in counter and isinstance(value, (int, float)):
                 memory.append((program, name + " " + counter, "%.1f B" % value, "-", "-", "-", "-"))
+            elif counter == "page_faults":
+                memory.append((program, name + " " + counter, "%d" % value, "-", "-", "-", "-"))
         match = scaling.match(name)
         if match:
             families.setdefault(match.group(1), []).append((int(match.group(2)), nanoseconds(run)))
