@@ -236,7 +236,6 @@ void RunReload(benchmark::State& state, const TSchemaFiles& files)
     }
     SetSizeCounters(state, files);
     state.counters["ratio"] = Median(ratios);
-    state.counters["target"] = kTarget;
 }
 
 const TSyntheticSchema& Synthetic()
