@@ -298,6 +298,17 @@ void TMemoryClass::ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap)
 // Own declarations only: what the source shares with its superclass is inherited here too.
 void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper)
 {
+    // A class of this model over the very same superclass (what a loader
+    // builds to change a class) hands its own lists over as they are: the
+    // merged view comes out the same without merging its whole chain.
+    const TMemoryClass* memory = dynamic_cast<const TMemoryClass*>(&source);
+    if (memory != nullptr && memory->fSuperClass == fSuperClass && sourceSuper == fSuperClass.get()) {
+        fQualifiers = memory->fQualifiers;
+        fPropertyDecls = memory->fPropertyDecls;
+        fMethodDecls = memory->fMethodDecls;
+        DropStaleStaticValues();
+        return;
+    }
     TNamedList<ICIMQualifier> qualifiers;
     source.EnumerateQualifiers(
         [&qualifiers](boost::shared_ptr<ICIMQualifier> qualifier) {

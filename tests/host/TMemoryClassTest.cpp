@@ -353,6 +353,29 @@ TEST_F(TMemoryClassTest, ModifyClassTakesTheOwnDeclarationsAndKeepsInstances)
     EXPECT_EQ(StatusOf([&] { middle->ModifyClass(TClassPtr(), TContextMap()); }), TKSVStatusCode::kInvalidParameter);
 }
 
+// A change built in this namespace takes a shorter way than one from
+// elsewhere: both must leave the same view, overrides in their inherited place.
+TEST_F(TMemoryClassTest, ModifyClassLeavesTheSameViewWhereverTheSourceComesFrom)
+{
+    MemoryModel other;
+    other.AddKeyed("CIM_A");
+    for (MemoryModel* source : {&fModel, &other}) {
+        const TClassPtr middle = fModel.Get("CIM_B");
+        const TClassPtr replacement = source->Allocate("CIM_B", "CIM_A");
+        MemoryModel::Property(*replacement, "New1", T::kString);
+        const boost::shared_ptr<ICIMPropertyDecl> name = MemoryModel::Property(*replacement, "Name", T::kString);
+        MemoryModel::Property(*replacement, "New2", T::kUint8);
+        middle->ModifyClass(replacement, TContextMap());
+
+        NameRecorder properties;
+        fModel.Get("CIM_C")->EnumeratePropertyDecls(properties.Callback<ICIMPropertyDecl>(), TContextMap());
+        EXPECT_THAT(properties.Names(), ElementsAre("Name", "New1", "New2"));
+        EXPECT_EQ(fModel.Get("CIM_C")->GetPropertyDecl("Name", TContextMap()), name);
+        EXPECT_EQ(fModel.Get("CIM_A")->GetPropertyDecl("Name", TContextMap()),
+                  fModel.Get("CIM_D")->GetPropertyDecl("Name", TContextMap()));
+    }
+}
+
 TEST_F(TMemoryClassTest, IdentityAndOrder)
 {
     MemoryModel other;
