@@ -402,7 +402,10 @@ std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
     std::memcpy(out, &count, sizeof count);
     TOffset end = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::memcpy(out + chars + end, texts[i].data(), texts[i].size());
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!texts[i].empty()) {
+            std::memcpy(out + chars + end, texts[i].data(), texts[i].size());
+        }
         end += static_cast<TOffset>(texts[i].size());
         std::memcpy(out + (i + 1) * sizeof(TOffset), &end, sizeof end);
     }

@@ -159,6 +159,8 @@ TEST(TCIMValueTest, ArrayElementsComeBackApartAndInOrder)
     buffer.assign(40, '-');
     EXPECT_EQ(viewed.GetElements(), (std::vector<std::string>{"first", "second"}));
     EXPECT_THROW(TCIMValue::FromTextViews(T::kChar16, {"a", "bc"}), TKSVException);
+    EXPECT_EQ(TCIMValue::FromTextViews(T::kString, {std::string_view(), "b"}).GetElements(),
+              (std::vector<std::string>{"", "b"}));
 
     TCIMValue moved = TCIMValue::FromTextArray(T::kString, {"x", "y"});
     const TCIMValue taken(std::move(moved));
