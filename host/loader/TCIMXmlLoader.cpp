@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include <boost/make_shared.hpp>
 #include <expat.h>
 
 #include "host/ICIMClass.h"
@@ -779,8 +780,8 @@ TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
             return transient;
         }
     }
-    const TDeclPtr transient(new TMemoryQualifierDecl(fQualifier.fName, TCIMValue::Null(fQualifier.fType, isArray),
-                                                      ICIMQualifierDecl::kScopeAny, fQualifier.fFlavor));
+    const TDeclPtr transient = boost::make_shared<TMemoryQualifierDecl>(
+        fQualifier.fName, TCIMValue::Null(fQualifier.fType, isArray), ICIMQualifierDecl::kScopeAny, fQualifier.fFlavor);
     entry.fTransient.push_back(transient);
     return transient;
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "host/ICIMQualifierDecl.h"
@@ -87,7 +88,8 @@ private:
         std::string fName;
         bool fLookedUp = false;
         TDeclPtr fDeclared;
-        std::vector<TDeclPtr> fTransient;
+        // Mostly one type a name: kept in place.
+        boost::container::small_vector<TDeclPtr, 2> fTransient;
     };
 
     static void OnStart(void* self, const char* name, const char** attributes);

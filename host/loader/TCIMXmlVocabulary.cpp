@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace NQOVKSV20 {
 
@@ -33,7 +32,7 @@ struct TEntry {
 };
 
 // Ordered by how often the elements occur in a schema, so lookups end early.
-const TEntry kEntries[] = {
+constexpr TEntry kEntries[] = {
     {"VALUE", 5, V::kValue, kOwnsValue | Bit(V::kValueArray)},
     {"QUALIFIER", 9, V::kQualifier, kHasQualifiers},
     {"VALUE.ARRAY", 11, V::kValueArray, kOwnsValueArray},
@@ -103,14 +102,30 @@ const TEntry* EntryOf(V::EElement element)
     return index.Get(element);
 }
 
+// The most names the table holds of one length (QUALIFIER, PARAMETER... have nine letters).
+constexpr std::size_t MostOfOneLength()
+{
+    std::size_t most = 0;
+    for (const TEntry& entry : kEntries) {
+        std::size_t same = 0;
+        for (const TEntry& other : kEntries) {
+            same += other.fLength == entry.fLength ? 1 : 0;
+        }
+        most = same > most ? same : most;
+    }
+    return most;
+}
+
 // The entries by name length, each length's in the table's order: most
-// lengths hold one to three names, the frequent one first.
+// lengths hold one to three names, the frequent one first. Made by the
+// compiler, in place, as every start tag searches it.
 class TByLength {
 public:
-    TByLength()
+    constexpr TByLength() : fBuckets()
     {
         for (const TEntry& entry : kEntries) {
-            fEntries[entry.fLength].push_back(&entry);
+            TBucket& bucket = fBuckets[entry.fLength];
+            bucket.fEntries[bucket.fCount++] = &entry;
         }
     }
     const TEntry* Search(const char* name) const
@@ -119,9 +134,10 @@ public:
         if (length >= kLongest) {
             return nullptr;
         }
-        for (const TEntry* entry : fEntries[length]) {
-            if (std::memcmp(entry->fName, name, length) == 0) {
-                return entry;
+        const TBucket& bucket = fBuckets[length];
+        for (std::size_t i = 0; i < bucket.fCount; ++i) {
+            if (std::memcmp(bucket.fEntries[i]->fName, name, length) == 0) {
+                return bucket.fEntries[i];
             }
         }
         return nullptr;
@@ -129,13 +145,18 @@ public:
 
 private:
     static constexpr std::size_t kLongest = sizeof("VALUE.OBJECTWITHLOCALPATH");
-    std::vector<const TEntry*> fEntries[kLongest];
+    struct TBucket {
+        const TEntry* fEntries[MostOfOneLength()] = {};
+        std::size_t fCount = 0;
+    };
+    TBucket fBuckets[kLongest];
 };
+
+constexpr TByLength kByLength;
 
 const TEntry* Search(const char* name)
 {
-    static const TByLength byLength;
-    return byLength.Search(name);
+    return kByLength.Search(name);
 }
 
 } // namespace
