@@ -292,7 +292,21 @@ void TMemoryClass::ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap)
     if (sourceSuperName != (fSuperClass ? fSuperClass->fName : std::string())) {
         throw Error(TKSVStatusCode::kInvalidSuperClass, "a change of class " + fName + " cannot change its superclass");
     }
+    // The same class loaded again changes nothing: its declarations stay, and
+    // nothing registered over its subclasses is undone and redone.
+    const TMemoryClass* memory = dynamic_cast<const TMemoryClass*>(source.get());
+    if (memory != nullptr && memory->fSuperClass == fSuperClass && HasSameDeclarations(*memory)) {
+        DropStaleStaticValues();
+        return;
+    }
     ChangeDeclarations([this, &source, &sourceSuper]() { TakeDeclarations(*source, sourceSuper.get()); });
+}
+
+bool TMemoryClass::HasSameDeclarations(const TMemoryClass& other) const
+{
+    return fQualifiers.IsSameAs(other.fQualifiers, &TMemoryQualifier::AreSame) &&
+           fPropertyDecls.IsSameAs(other.fPropertyDecls, &TMemoryPropertyDecl::AreSame) &&
+           fMethodDecls.IsSameAs(other.fMethodDecls, &TMemoryMethodDecl::AreSame);
 }
 
 // Own declarations only: what the source shares with its superclass is inherited here too.

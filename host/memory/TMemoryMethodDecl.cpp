@@ -49,4 +49,13 @@ void TMemoryMethodDecl::EnumerateParameters(const boost::function<bool(boost::sh
     }
 }
 
+bool TMemoryMethodDecl::AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other)
+{
+    const TMemoryMethodDecl* a = dynamic_cast<const TMemoryMethodDecl*>(&one);
+    const TMemoryMethodDecl* b = dynamic_cast<const TMemoryMethodDecl*>(&other);
+    return a != nullptr && b != nullptr && a->fName == b->fName && a->fReturnType == b->fReturnType &&
+           a->fClassOrigin == b->fClassOrigin && a->fPropagated == b->fPropagated && a->HasSameQualifiers(*b) &&
+           a->fParameters.IsSameAs(b->fParameters, &TMemoryPropertyDecl::AreSame);
+}
+
 } // namespace NQOVKSV20

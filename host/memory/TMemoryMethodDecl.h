@@ -27,6 +27,10 @@ public:
     void EnumerateParameters(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
                              TContextMap context) const override;
 
+    // Every attribute, the qualifiers and the parameters alike; false for a
+    // declaration of another kind.
+    static bool AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other);
+
 private:
     std::string fName;
     TCIMValue::TCIMType fReturnType;

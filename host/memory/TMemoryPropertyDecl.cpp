@@ -43,4 +43,18 @@ bool TMemoryPropertyDecl::IsStatic() const
     return HasTrueQualifier("Static");
 }
 
+bool TMemoryPropertyDecl::IsSameAs(const TMemoryPropertyDecl& other) const
+{
+    return fName == other.fName && fArraySize == other.fArraySize && fPropagated == other.fPropagated &&
+           fReferenceClass == other.fReferenceClass && fClassOrigin == other.fClassOrigin &&
+           fDefault == other.fDefault && HasSameQualifiers(other);
+}
+
+bool TMemoryPropertyDecl::AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other)
+{
+    const TMemoryPropertyDecl* memoryOne = dynamic_cast<const TMemoryPropertyDecl*>(&one);
+    const TMemoryPropertyDecl* memoryOther = dynamic_cast<const TMemoryPropertyDecl*>(&other);
+    return memoryOne != nullptr && memoryOther != nullptr && memoryOne->IsSameAs(*memoryOther);
+}
+
 } // namespace NQOVKSV20

@@ -59,6 +59,11 @@ public:
         fQualifiers.Put(TMemoryQualifier::FromDecl(decl, std::move(value), flavor, propagated));
     }
 
+    bool HasSameQualifiers(const TMemoryQualified& other) const
+    {
+        return fQualifiers.IsSameAs(other.fQualifiers, &TMemoryQualifier::AreSame);
+    }
+
 protected:
     bool HasTrueQualifier(const std::string& name) const { return TMemoryQualifier::IsTrue(fQualifiers.Find(name)); }
 

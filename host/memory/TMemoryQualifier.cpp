@@ -49,4 +49,10 @@ bool TMemoryQualifier::IsTrue(const boost::shared_ptr<ICIMQualifier>& qualifier)
     return value.GetType() == TCIMValue::TCIMType::kBoolean && !value.IsNull() && !value.IsArray() && value.ToBool();
 }
 
+bool TMemoryQualifier::AreSame(const ICIMQualifier& one, const ICIMQualifier& other)
+{
+    return one.GetName() == other.GetName() && one.GetFlavor() == other.GetFlavor() &&
+           one.IsPropagated() == other.IsPropagated() && one.GetValue() == other.GetValue();
+}
+
 } // namespace NQOVKSV20

@@ -31,6 +31,8 @@ public:
     bool IsPropagated() const override { return fPropagated; }
     void SetPropagated(bool propagated) override { fPropagated = propagated; }
 
+    // Name, value, flavor and propagation alike.
+    static bool AreSame(const ICIMQualifier& one, const ICIMQualifier& other);
     // True for a boolean qualifier whose value is true (Key, Association...).
     static bool IsTrue(const boost::shared_ptr<ICIMQualifier>& qualifier);
 

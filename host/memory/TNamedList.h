@@ -36,6 +36,20 @@ public:
     }
     TNamedList& operator=(TNamedList&&) noexcept = default;
 
+    // The same number of elements, each the same as the other's in its place.
+    template <class TSame> bool IsSameAs(const TNamedList& other, TSame same) const
+    {
+        if (fItems.size() != other.fItems.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < fItems.size(); ++i) {
+            if (!same(*fItems[i], *other.fItems[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Empty pointer when no element has that name.
     TItem Find(const std::string& name) const
     {

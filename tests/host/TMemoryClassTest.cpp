@@ -376,6 +376,100 @@ TEST_F(TMemoryClassTest, ModifyClassLeavesTheSameViewWhereverTheSourceComesFrom)
     }
 }
 
+// CIM_B : CIM_A as a schema file gives it: a qualifier, a property with its
+// attributes set, a reference, an array and a method with a parameter.
+struct TFullClass {
+    TClassPtr fClass;
+    boost::shared_ptr<ICIMPropertyDecl> fProperty;
+    boost::shared_ptr<ICIMPropertyDecl> fReference;
+    boost::shared_ptr<ICIMPropertyDecl> fArray;
+    boost::shared_ptr<ICIMMethodDecl> fMethod;
+    boost::shared_ptr<ICIMPropertyDecl> fParameter;
+};
+
+TFullClass BuildFullClass(MemoryModel& model)
+{
+    TFullClass full;
+    full.fClass = model.Allocate("CIM_B", "CIM_A");
+    model.Qualify(*full.fClass, "Experimental");
+    full.fProperty = MemoryModel::Property(*full.fClass, "P", T::kString);
+    full.fProperty->SetDefaultValue(TCIMValue("d"));
+    full.fProperty->SetClassOrigin("CIM_B");
+    model.Qualify(*full.fProperty, "Experimental");
+    full.fReference = MemoryModel::Property(*full.fClass, "R", T::kReference);
+    full.fReference->SetReferenceClass("CIM_A");
+    full.fArray = full.fClass->AllocatePropertyDecl("A", TCIMValue::Null(T::kUint8, true), TContextMap());
+    full.fArray->SetArraySize(4);
+    full.fMethod = full.fClass->AllocateMethodDecl("M", T::kUint32, TContextMap());
+    full.fMethod->SetClassOrigin("CIM_B");
+    model.Qualify(*full.fMethod, "Experimental");
+    full.fParameter = full.fMethod->AllocateParameter("X", TCIMValue::Null(T::kUint16), TContextMap());
+    model.Qualify(*full.fParameter, "Experimental");
+    return full;
+}
+
+// The same class given again is left as it is; a class that differs in any
+// one thing is taken over, however small the difference.
+TEST_F(TMemoryClassTest, ModifyClassTakesEveryDifferenceAndSkipsTheSameClass)
+{
+    const TClassPtr middle = fModel.Get("CIM_B");
+    MemoryModel::AddInstance(*middle, {{"Name", "b1"}});
+    middle->ModifyClass(BuildFullClass(fModel).fClass, TContextMap());
+    const boost::shared_ptr<ICIMPropertyDecl> kept = middle->GetPropertyDecl("P", TContextMap());
+
+    const TFullClass same = BuildFullClass(fModel);
+    middle->ModifyClass(same.fClass, TContextMap());
+    EXPECT_EQ(middle->GetPropertyDecl("P", TContextMap()), kept);
+    EXPECT_EQ(fModel.Get("CIM_C")->GetPropertyDecl("R", TContextMap())->GetReferenceClass(), "CIM_A");
+    EXPECT_THAT(Instances("CIM_B", false), ElementsAre("CIM_B.Name=\"b1\""));
+
+    MemoryModel& model = fModel;
+    const ICIMQualifierDecl::EFlavor otherFlavor =
+        static_cast<ICIMQualifierDecl::EFlavor>(ICIMQualifierDecl::kFlavorToSubclass);
+    const struct {
+        const char* fWhat;
+        boost::function<void(TFullClass&)> fChange;
+    } cases[] = {
+        {"class qualifier value", [&](TFullClass& c) { model.Qualify(*c.fClass, "Experimental", TCIMValue(false)); }},
+        {"class qualifier flavor",
+         [&](TFullClass& c) {
+             const boost::shared_ptr<ICIMQualifierDecl> decl =
+                 model.Namespace().GetQualifierDecl("Experimental", TContextMap());
+             c.fClass->AddQualifier(c.fClass->AllocateQualifier(decl, TCIMValue(true), otherFlavor, TContextMap()),
+                                    TContextMap());
+         }},
+        {"class qualifier propagated",
+         [](TFullClass& c) { c.fClass->GetQualifier("Experimental", TContextMap())->SetPropagated(true); }},
+        {"class qualifier added", [&](TFullClass& c) { model.Qualify(*c.fClass, "Static"); }},
+        {"property default", [](TFullClass& c) { c.fProperty->SetDefaultValue(TCIMValue("e")); }},
+        {"property class origin", [](TFullClass& c) { c.fProperty->SetClassOrigin("CIM_A"); }},
+        {"property propagated", [](TFullClass& c) { c.fProperty->SetPropagated(true); }},
+        {"property qualifier value",
+         [&](TFullClass& c) { model.Qualify(*c.fProperty, "Experimental", TCIMValue(false)); }},
+        {"property qualifier added", [&](TFullClass& c) { model.Qualify(*c.fProperty, "Static"); }},
+        {"reference class", [](TFullClass& c) { c.fReference->SetReferenceClass("CIM_D"); }},
+        {"array size", [](TFullClass& c) { c.fArray->SetArraySize(5); }},
+        {"property added", [](TFullClass& c) { MemoryModel::Property(*c.fClass, "Q", T::kString); }},
+        {"method class origin", [](TFullClass& c) { c.fMethod->SetClassOrigin("CIM_A"); }},
+        {"method propagated", [](TFullClass& c) { c.fMethod->SetPropagated(true); }},
+        {"method qualifier value", [&](TFullClass& c) { model.Qualify(*c.fMethod, "Experimental", TCIMValue(false)); }},
+        {"method added", [](TFullClass& c) { c.fClass->AllocateMethodDecl("N", T::kUint8, TContextMap()); }},
+        {"parameter qualifier value",
+         [&](TFullClass& c) { model.Qualify(*c.fParameter, "Experimental", TCIMValue(false)); }},
+        {"parameter class origin", [](TFullClass& c) { c.fParameter->SetClassOrigin("CIM_B"); }},
+        {"parameter added",
+         [](TFullClass& c) { c.fMethod->AllocateParameter("Y", TCIMValue::Null(T::kString), TContextMap()); }},
+    };
+    for (const auto& test : cases) {
+        // Back to the full class first, then the one that differs.
+        middle->ModifyClass(BuildFullClass(fModel).fClass, TContextMap());
+        TFullClass changed = BuildFullClass(fModel);
+        test.fChange(changed);
+        middle->ModifyClass(changed.fClass, TContextMap());
+        EXPECT_EQ(middle->GetPropertyDecl("P", TContextMap()), changed.fProperty) << test.fWhat;
+    }
+}
+
 TEST_F(TMemoryClassTest, IdentityAndOrder)
 {
     MemoryModel other;
