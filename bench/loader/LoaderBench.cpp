@@ -214,7 +214,8 @@ void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t cla
     state.counters["page_faults"] = static_cast<double>(faults);
     state.counters["ratio"] = Median(ratios);
     // The target is for loading as a running host does it, again and again;
-    // a first load also pays for the system's first touch of every page.
+    // a process's first load also pays for the system's first touch of
+    // every page, shown beside it.
     if (heap == EHeap::kReused) {
         state.counters["target"] = kTarget;
     }
@@ -236,6 +237,7 @@ void RunReload(benchmark::State& state, const TSchemaFiles& files)
     }
     SetSizeCounters(state, files);
     state.counters["ratio"] = Median(ratios);
+    state.counters["target"] = kTarget;
 }
 
 const TSyntheticSchema& Synthetic()
