@@ -3,6 +3,8 @@
 // same run: attachment, class lookup, subclass enumeration and instance
 // lookup; the memory of a union class entry; and how attachment and lookups
 // grow from 1 to 64 underlying namespaces.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <malloc.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "bench/plugin/TSchemaTree.h"
@@ -64,6 +67,43 @@ bool TakeClass(boost::shared_ptr<ICIMClass> cls)
     return true;
 }
 
+double SecondsOf(const boost::function<void()>& work)
+{
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Repeat(int count, const boost::function<void()>& once)
+{
+    return SecondsOf([count, &once]() {
+        for (int i = 0; i < count; ++i) {
+            once();
+        }
+    });
+}
+
+// Runs a batch and answers the seconds of what it measures.
+typedef boost::function<double()> TTimedBatch;
+
+// Rounds of a measured batch right after a batch of its reference: the
+// median of their ratios, which a change of the machine's speed between two
+// separate benchmarks does not sway. The report prefers it to time / reference.
+// The reference is timed warm, as in its own benchmark's loop: a first run
+// of each round brings back into the caches what the measured batch pushed out.
+void SetPairedRatio(benchmark::State& state, const TTimedBatch& measured, const TTimedBatch& reference)
+{
+    const int kRounds = 31;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        reference();
+        const double referenceSeconds = reference();
+        ratios.push_back(measured() / referenceSeconds);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
+    state.counters["ratio"] = ratios[kRounds / 2];
+}
+
 const TSchemaTree& FullTree()
 {
     static const TSchemaTree tree(TSchemaTree::FullSchema());
@@ -82,6 +122,11 @@ const boost::shared_ptr<ICIMNamespace>& AttachedNamespace()
     return attached;
 }
 
+void WalkAttached()
+{
+    AttachedNamespace()->EnumerateRootClasses(ICIMClass::TClassCallback(TBareWalk()), TContextMap());
+}
+
 void BM_Attach(benchmark::State& state)
 {
     const boost::shared_ptr<ICIMNamespace> repository = NewEmptyNamespace("repository");
@@ -95,18 +140,24 @@ void BM_Attach(benchmark::State& state)
         unionNamespace.reset();
         state.ResumeTiming();
     }
+    SetPairedRatio(
+        state,
+        [&]() {
+            const boost::shared_ptr<TUnionNamespace> unionNamespace = NewUnion(repository);
+            return SecondsOf([&]() { unionNamespace->AddUnderlyingNamespace(attached, TContextMap()); });
+        },
+        []() { return SecondsOf(WalkAttached); });
     CountTree(state);
     state.counters["target"] = 1.5;
 }
 
 void BM_Attach_Reference(benchmark::State& state)
 {
-    const boost::shared_ptr<ICIMNamespace>& attached = AttachedNamespace();
     for (auto _ : state) {
         // The same pauses as BM_Attach, so that their cost cancels out.
         state.PauseTiming();
         state.ResumeTiming();
-        attached->EnumerateRootClasses(ICIMClass::TClassCallback(TBareWalk()), TContextMap());
+        WalkAttached();
         state.PauseTiming();
         state.ResumeTiming();
     }
@@ -131,19 +182,34 @@ const TLookupSetUp& Lookup()
     return setUp;
 }
 
-void RunGetClass(benchmark::State& state, ICIMNamespace& asked)
+// Each class of the tree in turn.
+void AskNextClass(ICIMNamespace& asked, std::size_t& next)
 {
     const std::vector<std::string>& names = FullTree().GetClassNames();
+    benchmark::DoNotOptimize(asked.GetClass(names[next], TContextMap()));
+    next = next + 1 == names.size() ? 0 : next + 1;
+}
+
+void RunGetClass(benchmark::State& state, ICIMNamespace& asked)
+{
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(asked.GetClass(names[next], TContextMap()));
-        next = next + 1 == names.size() ? 0 : next + 1;
+        AskNextClass(asked, next);
     }
+}
+
+TTimedBatch EveryClassOf(ICIMNamespace& asked)
+{
+    return [&asked]() {
+        std::size_t next = 0;
+        return Repeat(static_cast<int>(FullTree().GetClassNames().size()), [&]() { AskNextClass(asked, next); });
+    };
 }
 
 void BM_GetClass(benchmark::State& state)
 {
     RunGetClass(state, *Lookup().fUnion);
+    SetPairedRatio(state, EveryClassOf(*Lookup().fUnion), EveryClassOf(*Lookup().fRepository));
     state.counters["target"] = 1.25;
 }
 
@@ -185,30 +251,40 @@ void CountSubclasses(benchmark::State& state)
     state.counters["underlying"] = static_cast<double>(Subclasses().fUnionParent->GetUnderlyingClasses().size());
 }
 
-void BM_EnumerateSubClasses(benchmark::State& state)
+void EnumerateUnionSubclasses()
 {
-    TUnionClass& unionParent = *Subclasses().fUnionParent;
-    for (auto _ : state) {
-        unionParent.EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
-    }
-    CountSubclasses(state);
-    state.counters["target"] = 2.0;
+    Subclasses().fUnionParent->EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
 }
 
 // What the union class replaces: the direct reports of its 8 underlying
 // classes, then one repository lookup per distinct name.
-void BM_EnumerateSubClasses_Reference(benchmark::State& state)
+void EnumerateSubclassesDirectly()
 {
     const TSubclassSetUp& setUp = Subclasses();
-    const std::vector<boost::shared_ptr<ICIMClass>>& underlying = setUp.fUnionParent->GetUnderlyingClasses();
-    ICIMNamespace& repository = *setUp.fRepository;
+    for (const boost::shared_ptr<ICIMClass>& cls : setUp.fUnionParent->GetUnderlyingClasses()) {
+        cls->EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
+    }
+    for (const std::string& name : setUp.fSubclassNames) {
+        benchmark::DoNotOptimize(setUp.fRepository->GetClass(name, TContextMap()));
+    }
+}
+
+void BM_EnumerateSubClasses(benchmark::State& state)
+{
     for (auto _ : state) {
-        for (const boost::shared_ptr<ICIMClass>& cls : underlying) {
-            cls->EnumerateSubClasses(ICIMClass::TClassCallback(TakeClass), false, TContextMap());
-        }
-        for (const std::string& name : setUp.fSubclassNames) {
-            benchmark::DoNotOptimize(repository.GetClass(name, TContextMap()));
-        }
+        EnumerateUnionSubclasses();
+    }
+    SetPairedRatio(
+        state, []() { return Repeat(10, EnumerateUnionSubclasses); },
+        []() { return Repeat(10, EnumerateSubclassesDirectly); });
+    CountSubclasses(state);
+    state.counters["target"] = 2.0;
+}
+
+void BM_EnumerateSubClasses_Reference(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EnumerateSubclassesDirectly();
     }
     CountSubclasses(state);
 }
@@ -289,32 +365,60 @@ bool Found(benchmark::State& state, const boost::shared_ptr<ICIMInstance>& insta
     return static_cast<bool>(instance);
 }
 
-void RunUnionGetInstance(benchmark::State& state, const TInstanceSetUp& setUp, const TCIMReference& path)
+const int kInstanceBatch = 1000;
+
+// The union namespace asked for the path, against the direct lookup given.
+void RunUnionGetInstance(benchmark::State& state, const TInstanceSetUp& setUp, const TCIMReference& path,
+                         const boost::function<void()>& direct)
 {
     const ICIMNamespace& unionNamespace = *setUp.fUnion;
     if (!Found(state, unionNamespace.GetInstance(path, TContextMap()))) {
         return;
     }
-    for (auto _ : state) {
+    const boost::function<void()> once = [&]() {
         benchmark::DoNotOptimize(unionNamespace.GetInstance(path, TContextMap()));
+    };
+    for (auto _ : state) {
+        once();
     }
+    SetPairedRatio(
+        state, [&]() { return Repeat(kInstanceBatch, once); }, [&]() { return Repeat(kInstanceBatch, direct); });
     state.counters["underlying"] = kUnderlying;
+}
+
+// The namespace that holds the instance, asked directly.
+boost::function<void()> AskFirst(const TInstanceSetUp& setUp)
+{
+    return [&setUp]() {
+        benchmark::DoNotOptimize(setUp.fUnderlying.front()->GetInstance(setUp.fFirstPath, TContextMap()));
+    };
+}
+
+// The same 8 questions the union namespace asks for the last namespace's instance.
+void AskEachForTheLast()
+{
+    const std::vector<boost::shared_ptr<ICIMNamespace>>& underlying = Instances().fUnderlying;
+    boost::shared_ptr<ICIMInstance> instance;
+    for (auto it = underlying.begin(); !instance && it != underlying.end(); ++it) {
+        instance = (*it)->GetInstance(Instances().fLastPath, TContextMap());
+    }
+    benchmark::DoNotOptimize(instance);
 }
 
 void RunFirstGetInstance(benchmark::State& state, const TInstanceSetUp& setUp)
 {
-    const ICIMNamespace& first = *setUp.fUnderlying.front();
-    if (!Found(state, first.GetInstance(setUp.fFirstPath, TContextMap()))) {
+    if (!Found(state, setUp.fUnderlying.front()->GetInstance(setUp.fFirstPath, TContextMap()))) {
         return;
     }
+    const boost::function<void()> once = AskFirst(setUp);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(first.GetInstance(setUp.fFirstPath, TContextMap()));
+        once();
     }
 }
 
 void BM_GetInstance(benchmark::State& state)
 {
-    RunUnionGetInstance(state, Instances(), Instances().fFirstPath);
+    RunUnionGetInstance(state, Instances(), Instances().fFirstPath, AskFirst(Instances()));
     state.counters["target"] = 1.3;
 }
 
@@ -325,7 +429,7 @@ void BM_GetInstance_Reference(benchmark::State& state)
 
 void BM_GetInstanceKeyless(benchmark::State& state)
 {
-    RunUnionGetInstance(state, Instances(false), Instances(false).fFirstPath);
+    RunUnionGetInstance(state, Instances(false), Instances(false).fFirstPath, AskFirst(Instances(false)));
     state.counters["target"] = 1.3;
 }
 
@@ -337,20 +441,13 @@ void BM_GetInstanceKeyless_Reference(benchmark::State& state)
 // The instance of the last namespace: all 8 are asked.
 void BM_GetInstanceLast(benchmark::State& state)
 {
-    RunUnionGetInstance(state, Instances(), Instances().fLastPath);
+    RunUnionGetInstance(state, Instances(), Instances().fLastPath, AskEachForTheLast);
 }
 
-// The same 8 questions asked of the namespaces directly.
 void BM_GetInstanceLast_Reference(benchmark::State& state)
 {
-    const std::vector<boost::shared_ptr<ICIMNamespace>>& underlying = Instances().fUnderlying;
-    const TCIMReference& path = Instances().fLastPath;
     for (auto _ : state) {
-        boost::shared_ptr<ICIMInstance> instance;
-        for (auto it = underlying.begin(); !instance && it != underlying.end(); ++it) {
-            instance = (*it)->GetInstance(path, TContextMap());
-        }
-        benchmark::DoNotOptimize(instance);
+        AskEachForTheLast();
     }
 }
 
