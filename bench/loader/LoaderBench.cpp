@@ -2,8 +2,6 @@
 // repository, against a bare expat parse of the same files with empty
 // callbacks, measured in the same run: a synthetic schema of the full DMTF
 // schema's size and shape, and the real sample where it is present.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 #include <expat.h>
 
+#include "bench/TPairedTiming.h"
 #include "bench/loader/TSyntheticSchema.h"
 #include "host/TNamespacePopulator.h"
 #include "host/memory/TMemoryNamespace.h"
@@ -74,18 +73,6 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Times a load and its paired reference by hand.
-class TStopwatch {
-public:
-    void Start() { fStart = std::chrono::steady_clock::now(); }
-    void Stop() { fTotal += std::chrono::steady_clock::now() - fStart; }
-    double Seconds() const { return std::chrono::duration<double>(fTotal).count(); }
-
-private:
-    std::chrono::steady_clock::time_point fStart;
-    std::chrono::steady_clock::duration fTotal{};
-};
-
 // A folder of CIM-XML files and the schema list that orders them.
 struct TSchemaFiles {
     std::string fFolder;
@@ -133,13 +120,6 @@ void RunReference(benchmark::State& state, const TSchemaFiles& files)
     SetSizeCounters(state, files);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 long MinorFaults()
 {
     struct rusage usage;
@@ -150,22 +130,16 @@ long MinorFaults()
 // Both halves of a pair, timed by hand.
 double ParseSeconds(const TSchemaFiles& files)
 {
-    TStopwatch watch;
-    watch.Start();
-    ParseAll(files);
-    watch.Stop();
-    return watch.Seconds();
+    return TPairedTiming::Seconds([&files]() { ParseAll(files); });
 }
 
 double LoadSeconds(const boost::shared_ptr<TMemoryNamespace>& repository, const TSchemaFiles& files)
 {
-    TStopwatch watch;
-    watch.Start();
-    for (const std::string& file : ReadList(files.ListPath())) {
-        TNamespacePopulator::PopulateFromXMLFile(repository, files.fFolder + "/" + file);
-    }
-    watch.Stop();
-    return watch.Seconds();
+    return TPairedTiming::Seconds([&]() {
+        for (const std::string& file : ReadList(files.ListPath())) {
+            TNamespacePopulator::PopulateFromXMLFile(repository, files.fFolder + "/" + file);
+        }
+    });
 }
 
 // Where the memory of a load comes from.
@@ -212,7 +186,7 @@ void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t cla
     SetSizeCounters(state, files);
     state.counters["bytes_per_class"] = static_cast<double>(held) / static_cast<double>(classes);
     state.counters["page_faults"] = static_cast<double>(faults);
-    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio"] = TPairedTiming::Median(ratios);
     // The target is for loading as a running host does it, again and again;
     // a process's first load also pays for the system's first touch of
     // every page, shown beside it.
@@ -236,7 +210,7 @@ void RunReload(benchmark::State& state, const TSchemaFiles& files)
         ratios.push_back(LoadSeconds(repository, files) / reference);
     }
     SetSizeCounters(state, files);
-    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio"] = TPairedTiming::Median(ratios);
     state.counters["target"] = kTarget;
 }
 

@@ -1,6 +1,5 @@
 // Ordering a schema directory the size of the full DMTF schema (1,438 files,
 // about 31 MB), against a bare expat pass over the same files.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include "bench/TPairedTiming.h"
 #include "tools/unionhost/TSchemaDirectoryScanner.h"
 #include "tools/unionhost/TSchemaListBuilder.h"
 #include "tools/unionhost/TSchemaListWriter.h"
@@ -148,9 +148,7 @@ std::size_t ParseOnce(const std::string& directory)
 
 double Seconds(std::size_t (*pass)(const std::string&), const std::string& directory)
 {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(pass(directory));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return TPairedTiming::Seconds([&]() { benchmark::DoNotOptimize(pass(directory)); });
 }
 
 void BM_Ops_SchemaList_Reference(benchmark::State& state)

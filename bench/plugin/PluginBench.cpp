@@ -3,8 +3,6 @@
 // same run: attachment, class lookup, subclass enumeration and instance
 // lookup; the memory of a union class entry; and how attachment and lookups
 // grow from 1 to 64 underlying namespaces.
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "bench/TPairedTiming.h"
 #include "bench/plugin/TSchemaTree.h"
 #include "class/TUnionClass.h"
 #include "host/ICIMClass.h"
@@ -67,16 +66,9 @@ bool TakeClass(boost::shared_ptr<ICIMClass> cls)
     return true;
 }
 
-double SecondsOf(const boost::function<void()>& work)
-{
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Repeat(int count, const boost::function<void()>& once)
 {
-    return SecondsOf([count, &once]() {
+    return TPairedTiming::Seconds([count, &once]() {
         for (int i = 0; i < count; ++i) {
             once();
         }
@@ -100,8 +92,7 @@ void SetPairedRatio(benchmark::State& state, const TTimedBatch& measured, const 
         const double referenceSeconds = reference();
         ratios.push_back(measured() / referenceSeconds);
     }
-    std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
-    state.counters["ratio"] = ratios[kRounds / 2];
+    state.counters["ratio"] = TPairedTiming::Median(ratios);
 }
 
 const TSchemaTree& FullTree()
@@ -144,9 +135,9 @@ void BM_Attach(benchmark::State& state)
         state,
         [&]() {
             const boost::shared_ptr<TUnionNamespace> unionNamespace = NewUnion(repository);
-            return SecondsOf([&]() { unionNamespace->AddUnderlyingNamespace(attached, TContextMap()); });
+            return TPairedTiming::Seconds([&]() { unionNamespace->AddUnderlyingNamespace(attached, TContextMap()); });
         },
-        []() { return SecondsOf(WalkAttached); });
+        []() { return TPairedTiming::Seconds(WalkAttached); });
     CountTree(state);
     state.counters["target"] = 1.5;
 }
@@ -397,10 +388,10 @@ boost::function<void()> AskFirst(const TInstanceSetUp& setUp)
 // The same 8 questions the union namespace asks for the last namespace's instance.
 void AskEachForTheLast()
 {
-    const std::vector<boost::shared_ptr<ICIMNamespace>>& underlying = Instances().fUnderlying;
+    const TInstanceSetUp& setUp = Instances();
     boost::shared_ptr<ICIMInstance> instance;
-    for (auto it = underlying.begin(); !instance && it != underlying.end(); ++it) {
-        instance = (*it)->GetInstance(Instances().fLastPath, TContextMap());
+    for (auto it = setUp.fUnderlying.begin(); !instance && it != setUp.fUnderlying.end(); ++it) {
+        instance = (*it)->GetInstance(setUp.fLastPath, TContextMap());
     }
     benchmark::DoNotOptimize(instance);
 }

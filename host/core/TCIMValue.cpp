@@ -322,7 +322,7 @@ TCIMValue::TCIMValue(long long value)
 {
 }
 
-TCIMValue::TCIMValue(double value) : fType(TCIMType::kReal64), fArray(false), fNull(false), fText()
+TCIMValue::TCIMValue(double value) : fType(TCIMType::kReal64), fArray(false), fNull(false)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -363,8 +363,9 @@ TCIMValue TCIMValue::FromTextViews(ECIMType type, const std::vector<std::string_
 {
     TCIMValue value = Null(type, true);
     if (IsKeptAsWritten(type)) {
-        for (const std::string_view text : texts) {
-            if (type != TCIMType::kString) {
+        // Strings need no check; char16 and references are few.
+        if (type != TCIMType::kString) {
+            for (const std::string_view text : texts) {
                 CheckKeptAsWritten(type, std::string(text));
             }
         }

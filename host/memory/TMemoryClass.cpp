@@ -292,14 +292,29 @@ void TMemoryClass::ModifyClass(boost::shared_ptr<ICIMClass> source, TContextMap)
     if (sourceSuperName != (fSuperClass ? fSuperClass->fName : std::string())) {
         throw Error(TKSVStatusCode::kInvalidSuperClass, "a change of class " + fName + " cannot change its superclass");
     }
-    // The same class loaded again changes nothing: its declarations stay, and
-    // nothing registered over its subclasses is undone and redone.
+    // A class of this model over the very same superclass (what a loader
+    // builds to change a class) hands its own lists over as they are: the
+    // merged view comes out the same without merging its whole chain. The
+    // same class loaded again changes nothing, and nothing registered over
+    // the subclasses is undone and redone.
     const TMemoryClass* memory = dynamic_cast<const TMemoryClass*>(source.get());
-    if (memory != nullptr && memory->fSuperClass == fSuperClass && HasSameDeclarations(*memory)) {
-        DropStaleStaticValues();
+    if (memory != nullptr && memory->fSuperClass == fSuperClass) {
+        if (HasSameDeclarations(*memory)) {
+            DropStaleStaticValues();
+        } else {
+            ChangeDeclarations([this, memory]() { TakeOwnDeclarations(*memory); });
+        }
         return;
     }
     ChangeDeclarations([this, &source, &sourceSuper]() { TakeDeclarations(*source, sourceSuper.get()); });
+}
+
+void TMemoryClass::TakeOwnDeclarations(const TMemoryClass& source)
+{
+    fQualifiers = source.fQualifiers;
+    fPropertyDecls = source.fPropertyDecls;
+    fMethodDecls = source.fMethodDecls;
+    DropStaleStaticValues();
 }
 
 bool TMemoryClass::HasSameDeclarations(const TMemoryClass& other) const
@@ -312,17 +327,6 @@ bool TMemoryClass::HasSameDeclarations(const TMemoryClass& other) const
 // Own declarations only: what the source shares with its superclass is inherited here too.
 void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper)
 {
-    // A class of this model over the very same superclass (what a loader
-    // builds to change a class) hands its own lists over as they are: the
-    // merged view comes out the same without merging its whole chain.
-    const TMemoryClass* memory = dynamic_cast<const TMemoryClass*>(&source);
-    if (memory != nullptr && memory->fSuperClass == fSuperClass && sourceSuper == fSuperClass.get()) {
-        fQualifiers = memory->fQualifiers;
-        fPropertyDecls = memory->fPropertyDecls;
-        fMethodDecls = memory->fMethodDecls;
-        DropStaleStaticValues();
-        return;
-    }
     TNamedList<ICIMQualifier> qualifiers;
     source.EnumerateQualifiers(
         [&qualifiers](boost::shared_ptr<ICIMQualifier> qualifier) {

@@ -175,6 +175,7 @@ private:
     std::vector<TMemoryClassPtr> AssociatedClasses(const std::string& assocClass, const std::string& resultClass,
                                                    const std::string& role, const std::string& resultRole) const;
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
+    void TakeOwnDeclarations(const TMemoryClass& source);
     bool HasSameDeclarations(const TMemoryClass& other) const;
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;

@@ -43,18 +43,13 @@ bool TMemoryPropertyDecl::IsStatic() const
     return HasTrueQualifier("Static");
 }
 
-bool TMemoryPropertyDecl::IsSameAs(const TMemoryPropertyDecl& other) const
-{
-    return fName == other.fName && fArraySize == other.fArraySize && fPropagated == other.fPropagated &&
-           fReferenceClass == other.fReferenceClass && fClassOrigin == other.fClassOrigin &&
-           fDefault == other.fDefault && HasSameQualifiers(other);
-}
-
 bool TMemoryPropertyDecl::AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other)
 {
-    const TMemoryPropertyDecl* memoryOne = dynamic_cast<const TMemoryPropertyDecl*>(&one);
-    const TMemoryPropertyDecl* memoryOther = dynamic_cast<const TMemoryPropertyDecl*>(&other);
-    return memoryOne != nullptr && memoryOther != nullptr && memoryOne->IsSameAs(*memoryOther);
+    const TMemoryPropertyDecl* a = dynamic_cast<const TMemoryPropertyDecl*>(&one);
+    const TMemoryPropertyDecl* b = dynamic_cast<const TMemoryPropertyDecl*>(&other);
+    return a != nullptr && b != nullptr && a->fName == b->fName && a->fArraySize == b->fArraySize &&
+           a->fPropagated == b->fPropagated && a->fReferenceClass == b->fReferenceClass &&
+           a->fClassOrigin == b->fClassOrigin && a->fDefault == b->fDefault && a->HasSameQualifiers(*b);
 }
 
 } // namespace NQOVKSV20

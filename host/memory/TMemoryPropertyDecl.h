@@ -33,9 +33,8 @@ public:
     void SetPropagated(bool propagated) override { fPropagated = propagated; }
     bool IsKey() const override;
 
-    // Every attribute, the default and the qualifiers alike.
-    bool IsSameAs(const TMemoryPropertyDecl& other) const;
-    // The same for any declaration: false for one of another kind.
+    // Every attribute, the default and the qualifiers alike; false for a
+    // declaration of another kind.
     static bool AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other);
     // True when the qualifier Static is true (a class-level value).
     bool IsStatic() const;

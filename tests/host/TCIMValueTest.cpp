@@ -196,7 +196,7 @@ TEST(TCIMValueTest, EqualityTakesTypeArrayAndNullIntoAccount)
     EXPECT_NE(TCIMValue::Null(T::kString), TCIMValue());
 }
 
-// A scalar and an array keep their texts in different members: every copy
+// A scalar keeps its text as it is and an array packs its texts: every copy
 // and move between the kinds must leave the target equal to the source.
 TEST(TCIMValueTest, CopiesAndMovesBetweenScalarsAndArraysKeepEveryText)
 {
