@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "tools/unionhost/TProgram.h"
+#include "unionhost/cli/TProgram.h"
 
 int main(int argc, char** argv)
 {

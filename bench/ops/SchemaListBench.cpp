@@ -11,9 +11,9 @@
 #include <expat.h>
 
 #include "bench/TPairedTiming.h"
-#include "tools/unionhost/TSchemaDirectoryScanner.h"
-#include "tools/unionhost/TSchemaListBuilder.h"
-#include "tools/unionhost/TSchemaListWriter.h"
+#include "unionhost/ops/TSchemaDirectoryScanner.h"
+#include "unionhost/ops/TSchemaListBuilder.h"
+#include "unionhost/ops/TSchemaListWriter.h"
 
 namespace {
 

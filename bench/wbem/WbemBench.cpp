@@ -14,10 +14,10 @@
 #include <httplib.h>
 
 #include "host/TRootObject.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/THostDescriptionReader.h"
-#include "tools/unionhost/TLogFilter.h"
-#include "tools/unionhost/TWbemFrontEnd.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/host/THostDescriptionReader.h"
+#include "unionhost/host/TLogFilter.h"
+#include "unionhost/wbem/TWbemFrontEnd.h"
 
 namespace {
 

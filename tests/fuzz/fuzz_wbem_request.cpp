@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/unionhost/TWbemProtocolError.h"
-#include "tools/unionhost/TWbemRequestParser.h"
+#include "unionhost/wbem/TWbemProtocolError.h"
+#include "unionhost/wbem/TWbemRequestParser.h"
 
 // The WBEM request reader over arbitrary bytes: every input is either a
 // request or a protocol error with an HTTP status of 400 or 501.

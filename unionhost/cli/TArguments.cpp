@@ -1,4 +1,4 @@
-#include "tools/unionhost/TArguments.h"
+#include "unionhost/cli/TArguments.h"
 
 #include <cctype>
 

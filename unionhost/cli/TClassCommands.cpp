@@ -1,11 +1,11 @@
-#include "tools/unionhost/TClassCommands.h"
+#include "unionhost/cli/TClassCommands.h"
 
 #include "host/ICIMNamespace.h"
-#include "tools/unionhost/TCimXmlWriter.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/TTextWriter.h"
-#include "tools/unionhost/TUnionQuery.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TUnionQuery.h"
+#include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/format/TTextWriter.h"
+#include "unionhost/host/THost.h"
 
 namespace NQOVKSV20 {
 

@@ -1,10 +1,10 @@
-#include "tools/unionhost/TCommandGroups.h"
+#include "unionhost/cli/TCommandGroups.h"
 
-#include "tools/unionhost/TClassCommands.h"
-#include "tools/unionhost/TInstanceCommands.h"
-#include "tools/unionhost/TNamespaceCommands.h"
-#include "tools/unionhost/TOperatorCommands.h"
-#include "tools/unionhost/TWbemCommands.h"
+#include "unionhost/cli/TClassCommands.h"
+#include "unionhost/cli/TInstanceCommands.h"
+#include "unionhost/cli/TNamespaceCommands.h"
+#include "unionhost/cli/TOperatorCommands.h"
+#include "unionhost/cli/TWbemCommands.h"
 
 namespace NQOVKSV20 {
 

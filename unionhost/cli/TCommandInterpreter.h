@@ -8,7 +8,7 @@
 
 #include <boost/function.hpp>
 
-#include "tools/unionhost/TArguments.h"
+#include "unionhost/cli/TArguments.h"
 
 namespace NQOVKSV20 {
 

@@ -1,15 +1,15 @@
-#include "tools/unionhost/TInstanceCommands.h"
+#include "unionhost/cli/TInstanceCommands.h"
 
 #include <vector>
 
 #include "host/ICIMInstance.h"
 #include "host/ICIMNamespace.h"
 #include "host/TKSVException.h"
-#include "tools/unionhost/TCimXmlWriter.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/TTextWriter.h"
-#include "tools/unionhost/TUnionQuery.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TUnionQuery.h"
+#include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/format/TTextWriter.h"
+#include "unionhost/host/THost.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TNamespaceCommands.h"
+#include "unionhost/cli/TNamespaceCommands.h"
 
 #include <vector>
 
@@ -6,10 +6,10 @@
 #include "host/INamespaceProvider.h"
 #include "host/IProvider.h"
 #include "host/TKSVException.h"
-#include "tools/unionhost/TCimXmlWriter.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/TTextWriter.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/format/TTextWriter.h"
+#include "unionhost/host/THost.h"
 
 namespace NQOVKSV20 {
 

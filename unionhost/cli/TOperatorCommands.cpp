@@ -1,17 +1,17 @@
-#include "tools/unionhost/TOperatorCommands.h"
+#include "unionhost/cli/TOperatorCommands.h"
 
 #include <string>
 #include <vector>
 
 #include "host/TKSVException.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/TDriftJsonWriter.h"
-#include "tools/unionhost/TDriftReport.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/TLoadHealth.h"
-#include "tools/unionhost/TSchemaDirectoryScanner.h"
-#include "tools/unionhost/TSchemaListBuilder.h"
-#include "tools/unionhost/TSchemaListWriter.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/ops/TDriftJsonWriter.h"
+#include "unionhost/ops/TDriftReport.h"
+#include "unionhost/ops/TLoadHealth.h"
+#include "unionhost/ops/TSchemaDirectoryScanner.h"
+#include "unionhost/ops/TSchemaListBuilder.h"
+#include "unionhost/ops/TSchemaListWriter.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TProgram.h"
+#include "unionhost/cli/TProgram.h"
 
 #include <exception>
 #include <filesystem>
@@ -8,11 +8,11 @@
 
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
-#include "tools/unionhost/TCommandGroups.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/THostDescriptionReader.h"
-#include "tools/unionhost/TLogFilter.h"
+#include "unionhost/cli/TCommandGroups.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/host/THostDescriptionReader.h"
+#include "unionhost/host/TLogFilter.h"
 
 namespace NQOVKSV20 {
 

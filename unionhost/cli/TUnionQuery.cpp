@@ -1,11 +1,11 @@
-#include "tools/unionhost/TUnionQuery.h"
+#include "unionhost/cli/TUnionQuery.h"
 
 #include <algorithm>
 
 #include "host/ICIMNamespace.h"
 #include "host/INamespaceProvider.h"
 #include "host/TKSVException.h"
-#include "tools/unionhost/THost.h"
+#include "unionhost/host/THost.h"
 
 namespace NQOVKSV20 {
 

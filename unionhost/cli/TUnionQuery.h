@@ -7,7 +7,7 @@
 
 #include "host/ICIMClass.h"
 #include "host/TContextMap.h"
-#include "tools/unionhost/TCimXmlWriter.h"
+#include "unionhost/format/TCimXmlWriter.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemCommands.h"
+#include "unionhost/cli/TWbemCommands.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "host/TKSVException.h"
-#include "tools/unionhost/TCommandInterpreter.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/TWbemFrontEnd.h"
+#include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/wbem/TWbemFrontEnd.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TCimXmlWriter.h"
+#include "unionhost/format/TCimXmlWriter.h"
 
 #include <sstream>
 
@@ -6,7 +6,7 @@
 #include "host/ICIMProperty.h"
 #include "host/ICIMPropertyDecl.h"
 #include "host/TKSVException.h"
-#include "tools/unionhost/TClassMembers.h"
+#include "unionhost/format/TClassMembers.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TClassMembers.h"
+#include "unionhost/format/TClassMembers.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TTextWriter.h"
+#include "unionhost/format/TTextWriter.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "host/ICIMProperty.h"
 #include "host/ICIMPropertyDecl.h"
 #include "host/ICIMQualifier.h"
-#include "tools/unionhost/TClassMembers.h"
+#include "unionhost/format/TClassMembers.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/THost.h"
+#include "unionhost/host/THost.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,9 +19,9 @@
 #include "host/memory/TMemoryNamespace.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "host/memory/TMemoryProvider.h"
-#include "tools/unionhost/TLoadProgress.h"
-#include "tools/unionhost/TLogRecorder.h"
-#include "tools/unionhost/TSchemaFileSkipper.h"
+#include "unionhost/host/TLoadProgress.h"
+#include "unionhost/host/TLogRecorder.h"
+#include "unionhost/host/TSchemaFileSkipper.h"
 
 namespace NQOVKSV20 {
 

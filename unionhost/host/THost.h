@@ -9,7 +9,7 @@
 
 #include "host/ICIMNamespace.h"
 #include "host/INamespaceProvider.h"
-#include "tools/unionhost/THostDescription.h"
+#include "unionhost/host/THostDescription.h"
 
 namespace NQOVKSV20 {
 

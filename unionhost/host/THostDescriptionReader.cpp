@@ -1,4 +1,4 @@
-#include "tools/unionhost/THostDescriptionReader.h"
+#include "unionhost/host/THostDescriptionReader.h"
 
 #include <algorithm>
 #include <cctype>

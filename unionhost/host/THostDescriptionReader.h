@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/TXmlParser.h"
-#include "tools/unionhost/THostDescription.h"
+#include "unionhost/host/THostDescription.h"
 
 namespace NQOVKSV20 {
 

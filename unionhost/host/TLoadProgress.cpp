@@ -1,4 +1,4 @@
-#include "tools/unionhost/TLoadProgress.h"
+#include "unionhost/host/TLoadProgress.h"
 
 namespace NQOVKSV20 {
 

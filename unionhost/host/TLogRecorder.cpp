@@ -1,6 +1,6 @@
-#include "tools/unionhost/TLogRecorder.h"
+#include "unionhost/host/TLogRecorder.h"
 
-#include "tools/unionhost/TLoadProgress.h"
+#include "unionhost/host/TLoadProgress.h"
 
 namespace NQOVKSV20 {
 

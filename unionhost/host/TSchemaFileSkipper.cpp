@@ -1,4 +1,4 @@
-#include "tools/unionhost/TSchemaFileSkipper.h"
+#include "unionhost/host/TSchemaFileSkipper.h"
 
 #include <exception>
 

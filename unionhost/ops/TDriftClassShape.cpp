@@ -1,4 +1,4 @@
-#include "tools/unionhost/TDriftClassShape.h"
+#include "unionhost/ops/TDriftClassShape.h"
 
 #include <boost/bind/bind.hpp>
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TDriftJsonWriter.h"
+#include "unionhost/ops/TDriftJsonWriter.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include "tools/unionhost/TDriftReport.h"
+#include "unionhost/ops/TDriftReport.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TDriftReport.h"
+#include "unionhost/ops/TDriftReport.h"
 
 #include <map>
 
@@ -6,7 +6,7 @@
 
 #include "host/ICIMClass.h"
 #include "host/ICIMNamespace.h"
-#include "tools/unionhost/TDriftClassShape.h"
+#include "unionhost/ops/TDriftClassShape.h"
 
 namespace NQOVKSV20 {
 

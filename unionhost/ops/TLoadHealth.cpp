@@ -1,16 +1,12 @@
-#include "tools/unionhost/TLoadHealth.h"
+#include "unionhost/ops/TLoadHealth.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include <boost/bind/bind.hpp>
 
 #include "host/ICIMClass.h"
 #include "host/ICIMNamespace.h"
-#include "host/TRootObject.h"
-#include "schema/TSchemaParser.h"
-#include "tools/unionhost/TLogRecorder.h"
+#include "unionhost/ops/TSchemaListReader.h"
 
 namespace NQOVKSV20 {
 
@@ -30,23 +26,6 @@ bool CountDecl(std::size_t& count, boost::shared_ptr<ICIMQualifierDecl>)
     return true;
 }
 
-// Keeps the core logger's lines for one scope instead of writing them.
-class TQuietLog {
-public:
-    TQuietLog()
-        : fRecorder(new TLogRecorder(boost::shared_ptr<ILogger>(), nullptr)),
-          fPrevious(TRootObject::SetCoreLogger(fRecorder))
-    {
-    }
-    ~TQuietLog() { TRootObject::SetCoreLogger(fPrevious); }
-    TQuietLog(const TQuietLog&) = delete;
-    TQuietLog& operator=(const TQuietLog&) = delete;
-
-private:
-    boost::shared_ptr<TLogRecorder> fRecorder;
-    boost::shared_ptr<ILogger> fPrevious;
-};
-
 std::string Count(std::size_t count, const std::string& one, const std::string& many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -56,12 +35,7 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
 
 std::vector<std::string> TLoadHealth::ReadList(const std::string& listPath)
 {
-    std::ifstream stream(listPath, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    TQuietLog quiet;
-    TSchemaParser parser;
-    parser.Parse(&text[0]);
-    return parser.GetRequestedData();
+    return TSchemaListReader::ReadFile(listPath);
 }
 
 // The loader begins its lines with the path and ", line "; the populator

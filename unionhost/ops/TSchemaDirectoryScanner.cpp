@@ -1,4 +1,4 @@
-#include "tools/unionhost/TSchemaDirectoryScanner.h"
+#include "unionhost/ops/TSchemaDirectoryScanner.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/unionhost/TSchemaFileFacts.h"
+#include "unionhost/ops/TSchemaFileFacts.h"
 
 struct XML_ParserStruct;
 

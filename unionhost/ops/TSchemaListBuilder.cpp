@@ -1,4 +1,4 @@
-#include "tools/unionhost/TSchemaListBuilder.h"
+#include "unionhost/ops/TSchemaListBuilder.h"
 
 #include <algorithm>
 #include <functional>

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/unionhost/TSchemaFileFacts.h"
+#include "unionhost/ops/TSchemaFileFacts.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TSchemaListWriter.h"
+#include "unionhost/ops/TSchemaListWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/TKSVException.h"
-#include "tools/unionhost/TCimXmlWriter.h"
+#include "unionhost/format/TCimXmlWriter.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemCimError.h"
+#include "unionhost/wbem/TWbemCimError.h"
 
 namespace NQOVKSV20 {
 

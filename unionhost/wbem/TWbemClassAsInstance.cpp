@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemClassAsInstance.h"
+#include "unionhost/wbem/TWbemClassAsInstance.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "tools/unionhost/TWbemErrorMapper.h"
+#include "unionhost/wbem/TWbemErrorMapper.h"
 
-#include "tools/unionhost/TWbemCimError.h"
+#include "unionhost/wbem/TWbemCimError.h"
 
 namespace NQOVKSV20 {
 

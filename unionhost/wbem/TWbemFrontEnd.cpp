@@ -1,7 +1,7 @@
-#include "tools/unionhost/TWbemFrontEnd.h"
+#include "unionhost/wbem/TWbemFrontEnd.h"
 
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/THostDescription.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/host/THostDescription.h"
 
 namespace NQOVKSV20 {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "tools/unionhost/TWbemOperationDispatcher.h"
-#include "tools/unionhost/TWbemRequestHandler.h"
-#include "tools/unionhost/TWbemServer.h"
+#include "unionhost/wbem/TWbemOperationDispatcher.h"
+#include "unionhost/wbem/TWbemRequestHandler.h"
+#include "unionhost/wbem/TWbemServer.h"
 
 namespace NQOVKSV20 {
 

@@ -1,14 +1,14 @@
-#include "tools/unionhost/TWbemOperationDispatcher.h"
+#include "unionhost/wbem/TWbemOperationDispatcher.h"
 
 #include <sstream>
 
 #include "host/ICIMInstance.h"
 #include "host/TKSVException.h"
 #include "host/memory/TNoCase.h"
-#include "tools/unionhost/TWbemCimError.h"
-#include "tools/unionhost/TWbemClassAsInstance.h"
-#include "tools/unionhost/TWbemErrorMapper.h"
-#include "tools/unionhost/TWbemParameterReader.h"
+#include "unionhost/wbem/TWbemCimError.h"
+#include "unionhost/wbem/TWbemClassAsInstance.h"
+#include "unionhost/wbem/TWbemErrorMapper.h"
+#include "unionhost/wbem/TWbemParameterReader.h"
 
 namespace NQOVKSV20 {
 

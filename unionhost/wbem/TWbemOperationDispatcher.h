@@ -10,8 +10,8 @@
 
 #include "host/ICIMClass.h"
 #include "host/ICIMNamespace.h"
-#include "tools/unionhost/TCimXmlWriter.h"
-#include "tools/unionhost/TWbemRequest.h"
+#include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemParameterReader.h"
+#include "unionhost/wbem/TWbemParameterReader.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/unionhost/TWbemRequest.h"
+#include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemProtocolError.h"
+#include "unionhost/wbem/TWbemProtocolError.h"
 
 namespace NQOVKSV20 {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/unionhost/TWbemParamValue.h"
+#include "unionhost/wbem/TWbemParamValue.h"
 
 namespace NQOVKSV20 {
 

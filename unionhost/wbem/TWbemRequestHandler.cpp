@@ -1,11 +1,11 @@
-#include "tools/unionhost/TWbemRequestHandler.h"
+#include "unionhost/wbem/TWbemRequestHandler.h"
 
 #include <cctype>
 
-#include "tools/unionhost/TWbemOperationDispatcher.h"
-#include "tools/unionhost/TWbemProtocolError.h"
-#include "tools/unionhost/TWbemRequest.h"
-#include "tools/unionhost/TWbemRequestParser.h"
+#include "unionhost/wbem/TWbemOperationDispatcher.h"
+#include "unionhost/wbem/TWbemProtocolError.h"
+#include "unionhost/wbem/TWbemRequest.h"
+#include "unionhost/wbem/TWbemRequestParser.h"
 
 namespace NQOVKSV20 {
 

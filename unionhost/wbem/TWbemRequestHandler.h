@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/memory/TNoCase.h"
-#include "tools/unionhost/TWbemResponse.h"
+#include "unionhost/wbem/TWbemResponse.h"
 
 namespace NQOVKSV20 {
 

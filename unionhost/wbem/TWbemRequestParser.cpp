@@ -1,10 +1,10 @@
-#include "tools/unionhost/TWbemRequestParser.h"
+#include "unionhost/wbem/TWbemRequestParser.h"
 
 #include <cctype>
 
 #include "host/TCIMValue.h"
 #include "host/TKSVException.h"
-#include "tools/unionhost/TWbemProtocolError.h"
+#include "unionhost/wbem/TWbemProtocolError.h"
 
 namespace NQOVKSV20 {
 

@@ -7,7 +7,7 @@
 #include "host/TCIMReference.h"
 #include "host/TKSVException.h"
 #include "host/TXmlParser.h"
-#include "tools/unionhost/TWbemRequest.h"
+#include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TWbemServer.h"
+#include "unionhost/wbem/TWbemServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 #include <httplib.h>
 
 #include "host/TKSVException.h"
-#include "tools/unionhost/TWbemRequestHandler.h"
+#include "unionhost/wbem/TWbemRequestHandler.h"
 
 namespace NQOVKSV20 {
 

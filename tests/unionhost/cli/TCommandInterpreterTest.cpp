@@ -1,4 +1,4 @@
-#include "tools/unionhost/TCommandInterpreter.h"
+#include "unionhost/cli/TCommandInterpreter.h"
 
 #include <sstream>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unionhost/ProgramRunner.h"
-#include "tests/unionhost/XmlValidation.h"
+#include "tests/unionhost/support/ProgramRunner.h"
+#include "tests/unionhost/support/XmlValidation.h"
 
 namespace NQOVKSV20 {
 namespace {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "malformed-host.xml line 5: malformed XML: mismatched tag"},
         TFaultCase{"a description of another kind",
-                   {"--plugins", kPlugins, kFixtures + "/writer-schema.xml"},
+                   {"--plugins", kPlugins, kFixtures + "/../../format/fixtures/writer-schema.xml"},
                    2,
                    "not a host description"},
         TFaultCase{"a missing class file",

@@ -1,12 +1,12 @@
-#include "tools/unionhost/TCimXmlWriter.h"
+#include "unionhost/format/TCimXmlWriter.h"
 
 #include <functional>
 #include <sstream>
 
 #include "host/ICIMQualifierDecl.h"
-#include "tests/unionhost/WriterFixture.h"
-#include "tests/unionhost/XmlValidation.h"
-#include "tools/unionhost/TTextWriter.h"
+#include "tests/unionhost/format/WriterFixture.h"
+#include "tests/unionhost/support/XmlValidation.h"
+#include "unionhost/format/TTextWriter.h"
 
 namespace NQOVKSV20 {
 namespace {

@@ -1,8 +1,8 @@
-#include "tools/unionhost/TTextWriter.h"
+#include "unionhost/format/TTextWriter.h"
 
 #include <sstream>
 
-#include "tests/unionhost/WriterFixture.h"
+#include "tests/unionhost/format/WriterFixture.h"
 
 namespace NQOVKSV20 {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/unionhost/THost.h"
+#include "unionhost/host/THost.h"
 
 #include <sstream>
 
@@ -6,7 +6,7 @@
 
 #include "tests/namespace/TemporaryDirectory.h"
 #include "tests/support/RecordingLogger.h"
-#include "tools/unionhost/THostDescriptionReader.h"
+#include "unionhost/host/THostDescriptionReader.h"
 
 namespace NQOVKSV20 {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/unionhost/TLogFilter.h"
+#include "unionhost/host/TLogFilter.h"
 
 #include <algorithm>
 #include <sstream>

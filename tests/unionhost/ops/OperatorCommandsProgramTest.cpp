@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/namespace/TemporaryDirectory.h"
-#include "tests/ops/SchemaText.h"
-#include "tests/unionhost/ProgramRunner.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "tests/unionhost/support/ProgramRunner.h"
 
 namespace NQOVKSV20 {
 namespace test {

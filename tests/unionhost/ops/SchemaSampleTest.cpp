@@ -12,11 +12,11 @@
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "schema/TSchemaParser.h"
 #include "tests/namespace/TemporaryDirectory.h"
-#include "tests/ops/SchemaText.h"
 #include "tests/support/RecordingLogger.h"
-#include "tools/unionhost/TSchemaDirectoryScanner.h"
-#include "tools/unionhost/TSchemaListBuilder.h"
-#include "tools/unionhost/TSchemaListWriter.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "unionhost/ops/TSchemaDirectoryScanner.h"
+#include "unionhost/ops/TSchemaListBuilder.h"
+#include "unionhost/ops/TSchemaListWriter.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -11,9 +11,9 @@
 #include "host/TNamespacePopulator.h"
 #include "host/memory/TMemoryNamespace.h"
 #include "host/memory/TMemoryNamespaceProvider.h"
-#include "tests/ops/SchemaText.h"
-#include "tools/unionhost/TDriftJsonWriter.h"
-#include "tools/unionhost/TDriftReport.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "unionhost/ops/TDriftJsonWriter.h"
+#include "unionhost/ops/TDriftReport.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -10,10 +10,10 @@
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "schema/TSchemaParser.h"
 #include "tests/namespace/TemporaryDirectory.h"
-#include "tests/ops/SchemaText.h"
 #include "tests/support/RecordingLogger.h"
-#include "tools/unionhost/TLoadHealth.h"
-#include "tools/unionhost/TSchemaFileSkipper.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "unionhost/host/TSchemaFileSkipper.h"
+#include "unionhost/ops/TLoadHealth.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/namespace/TemporaryDirectory.h"
-#include "tests/ops/SchemaText.h"
-#include "tools/unionhost/TSchemaDirectoryScanner.h"
-#include "tools/unionhost/TSchemaListBuilder.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "unionhost/ops/TSchemaDirectoryScanner.h"
+#include "unionhost/ops/TSchemaListBuilder.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -8,9 +8,9 @@
 #include "host/TKSVException.h"
 #include "schema/TSchemaParser.h"
 #include "tests/namespace/TemporaryDirectory.h"
-#include "tests/ops/SchemaText.h"
 #include "tests/support/RecordingLogger.h"
-#include "tools/unionhost/TSchemaListWriter.h"
+#include "tests/unionhost/ops/SchemaText.h"
+#include "unionhost/ops/TSchemaListWriter.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/unionhost/TWbemCimError.h"
-#include "tools/unionhost/TWbemErrorMapper.h"
+#include "unionhost/wbem/TWbemCimError.h"
+#include "unionhost/wbem/TWbemErrorMapper.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/MockCIMNamespace.h"
-#include "tests/wbem/WbemUnionFixture.h"
-#include "tests/wbem/WbemXml.h"
-#include "tools/unionhost/TWbemErrorMapper.h"
+#include "tests/unionhost/wbem/WbemUnionFixture.h"
+#include "tests/unionhost/wbem/WbemXml.h"
+#include "unionhost/wbem/TWbemErrorMapper.h"
 
 namespace NQOVKSV20 {
 namespace test {

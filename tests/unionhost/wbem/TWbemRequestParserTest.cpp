@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/wbem/WbemXml.h"
-#include "tools/unionhost/TWbemProtocolError.h"
-#include "tools/unionhost/TWbemRequestParser.h"
+#include "tests/unionhost/wbem/WbemXml.h"
+#include "unionhost/wbem/TWbemProtocolError.h"
+#include "unionhost/wbem/TWbemRequestParser.h"
 
 namespace NQOVKSV20 {
 namespace test {

@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/wbem/ServeProcess.h"
-#include "tests/wbem/WbemClientSupport.h"
-#include "tests/wbem/WbemXml.h"
+#include "tests/unionhost/wbem/ServeProcess.h"
+#include "tests/unionhost/wbem/WbemClientSupport.h"
+#include "tests/unionhost/wbem/WbemXml.h"
 
 namespace NQOVKSV20 {
 namespace test {

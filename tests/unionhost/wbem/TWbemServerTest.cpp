@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RecordingLogger.h"
-#include "tests/wbem/WbemClientSupport.h"
-#include "tests/wbem/WbemXml.h"
-#include "tools/unionhost/THost.h"
-#include "tools/unionhost/THostDescriptionReader.h"
-#include "tools/unionhost/TWbemFrontEnd.h"
+#include "tests/unionhost/wbem/WbemClientSupport.h"
+#include "tests/unionhost/wbem/WbemXml.h"
+#include "unionhost/host/THost.h"
+#include "unionhost/host/THostDescriptionReader.h"
+#include "unionhost/wbem/TWbemFrontEnd.h"
 
 namespace NQOVKSV20 {
 namespace test {

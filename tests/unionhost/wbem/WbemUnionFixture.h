@@ -11,8 +11,8 @@
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "namespace/TUnionNamespace.h"
 #include "tests/support/RecordingLogger.h"
-#include "tools/unionhost/TWbemOperationDispatcher.h"
-#include "tools/unionhost/TWbemRequestHandler.h"
+#include "unionhost/wbem/TWbemOperationDispatcher.h"
+#include "unionhost/wbem/TWbemRequestHandler.h"
 
 namespace NQOVKSV20 {
 namespace test {
