@@ -2,6 +2,7 @@
 
 #include "host/ICIMNamespace.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/cli/TUnionQuery.h"
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/format/TTextWriter.h"
@@ -12,9 +13,6 @@ namespace NQOVKSV20 {
 namespace {
 
 typedef std::vector<std::string> TNames;
-
-const char kNspHelp[] = "--nsp PROVIDER looks the class up with the context entry nspID=PROVIDER: the first attached\n"
-                        "namespace of that provider answers instead of the repository.";
 
 void WriteNames(std::ostream& out, const TNames& names)
 {
@@ -59,12 +57,19 @@ TNames SubclassNames(const boost::shared_ptr<ICIMClass>& cimClass, bool deep)
     });
 }
 
-void Roots(const THost& host, TArguments& arguments, std::ostream& out)
+struct TRootsOptions {
+    bool fXml = false;
+};
+
+void DefineRoots(CLI::App& command, TRootsOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    arguments.Finish();
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Roots(const THost& host, const TRootsOptions& options, std::ostream& out)
+{
     const TNames names = RootNames(host);
-    if (xml) {
+    if (options.fXml) {
         WriteClassNames(out, "EnumerateClassNames", names);
     } else {
         WriteNames(out, names);
@@ -85,21 +90,29 @@ void WalkTree(const TUnionQuery& query, const std::string& name, unsigned int de
     }
 }
 
-void Tree(const THost& host, TArguments& arguments, std::ostream& out)
+struct TTreeOptions {
+    std::string fTop;
+    bool fXml = false;
+};
+
+void DefineTree(CLI::App& command, TTreeOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const std::string top = arguments.TakeOptionalPositional();
-    arguments.Finish();
+    command.add_option("CLASS", options.fTop, "the top of the tree (default: every root class)")->type_name("CLASS");
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Tree(const THost& host, const TTreeOptions& options, std::ostream& out)
+{
     const TUnionQuery query(host);
     std::vector<std::pair<std::string, unsigned int>> lines;
-    if (top.empty()) {
+    if (options.fTop.empty()) {
         for (const std::string& root : RootNames(host)) {
             WalkTree(query, root, 0, lines);
         }
     } else {
-        WalkTree(query, query.RequireClass(top, "")->GetName(TContextMap()), 0, lines);
+        WalkTree(query, query.RequireClass(options.fTop, "")->GetName(TContextMap()), 0, lines);
     }
-    if (xml) {
+    if (options.fXml) {
         TNames names;
         for (const auto& line : lines) {
             names.push_back(line.first);
@@ -112,16 +125,26 @@ void Tree(const THost& host, TArguments& arguments, std::ostream& out)
     }
 }
 
-void Class(const THost& host, TArguments& arguments, std::ostream& out)
+struct TClassOptions {
+    std::string fName;
+    std::string fProvider;
+    bool fBrief = false;
+    bool fXml = false;
+};
+
+void DefineClass(CLI::App& command, TClassOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const bool brief = arguments.TakeFlag("--brief");
-    const std::string provider = arguments.TakeOption("--nsp");
-    const std::string name = arguments.TakePositional("a class name");
-    arguments.Finish();
+    TCommonOptions::AddClass(command, options.fName);
+    TCommonOptions::AddProvider(command, options.fProvider);
+    command.add_flag("--brief", options.fBrief, "leaves out every qualifier but the flags such as Key");
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Class(const THost& host, const TClassOptions& options, std::ostream& out)
+{
     const TUnionQuery query(host);
-    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(name, provider);
-    if (xml) {
+    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(options.fName, options.fProvider);
+    if (options.fXml) {
         TCimXmlWriter writer(out);
         writer.BeginResponse("GetClass");
         writer.WriteClass(*cimClass);
@@ -130,61 +153,101 @@ void Class(const THost& host, TArguments& arguments, std::ostream& out)
     }
     out << "// from " << query.DescribeSource(cimClass) << "\n";
     TTextWriter writer(out);
-    writer.SetBrief(brief);
+    writer.SetBrief(options.fBrief);
     writer.WriteClass(*cimClass);
 }
 
-void Subclasses(const THost& host, TArguments& arguments, std::ostream& out)
+struct TSubclassesOptions {
+    std::string fName;
+    std::string fProvider;
+    bool fDeep = false;
+    bool fXml = false;
+};
+
+void DefineSubclasses(CLI::App& command, TSubclassesOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const bool deep = arguments.TakeFlag("--deep");
-    const std::string provider = arguments.TakeOption("--nsp");
-    const std::string name = arguments.TakePositional("a class name");
-    arguments.Finish();
-    const TNames names = SubclassNames(TUnionQuery(host).RequireClass(name, provider), deep);
-    if (xml) {
+    TCommonOptions::AddClass(command, options.fName);
+    command.add_flag("--deep", options.fDeep, "every class below it, not only the direct subclasses");
+    TCommonOptions::AddProvider(command, options.fProvider);
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Subclasses(const THost& host, const TSubclassesOptions& options, std::ostream& out)
+{
+    const TNames names = SubclassNames(TUnionQuery(host).RequireClass(options.fName, options.fProvider), options.fDeep);
+    if (options.fXml) {
         WriteClassNames(out, "EnumerateClassNames", names);
     } else {
         WriteNames(out, names);
     }
 }
 
-void Associated(const THost& host, TArguments& arguments, std::ostream& out)
+struct TAssociatedOptions {
+    std::string fName;
+    std::string fAssocClass;
+    std::string fResultClass;
+    std::string fRole;
+    std::string fResultRole;
+    std::string fProvider;
+    bool fXml = false;
+};
+
+void DefineAssociated(CLI::App& command, TAssociatedOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const std::string provider = arguments.TakeOption("--nsp");
-    const std::string assocClass = arguments.TakeOption("--assoc-class");
-    const std::string resultClass = arguments.TakeOption("--result-class");
-    const std::string role = arguments.TakeOption("--role");
-    const std::string resultRole = arguments.TakeOption("--result-role");
-    const std::string name = arguments.TakePositional("a class name");
-    arguments.Finish();
+    TCommonOptions::AddClass(command, options.fName);
+    TCommonOptions::AddClassFilter(command, "--assoc-class", options.fAssocClass,
+                                   "keeps the associations of this class");
+    TCommonOptions::AddClassFilter(command, "--result-class", options.fResultClass,
+                                   "keeps the other ends of this class");
+    command.add_option("--role", options.fRole, "keeps the associations where the class plays this role")
+        ->type_name("R");
+    command.add_option("--result-role", options.fResultRole, "keeps the ends that play this role")->type_name("R");
+    TCommonOptions::AddProvider(command, options.fProvider);
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Associated(const THost& host, const TAssociatedOptions& options, std::ostream& out)
+{
     const TUnionQuery query(host);
-    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(name, provider);
+    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(options.fName, options.fProvider);
     const TNames names = TUnionQuery::CollectNames([&](const ICIMClass::TClassCallback& callback) {
-        cimClass->EnumerateAssociatedClasses(callback, assocClass, resultClass, role, resultRole, TContextMap());
+        cimClass->EnumerateAssociatedClasses(callback, options.fAssocClass, options.fResultClass, options.fRole,
+                                             options.fResultRole, TContextMap());
     });
-    if (xml) {
+    if (options.fXml) {
         WriteClassPaths(out, "AssociatorNames", names, query.GetNamespacePath());
     } else {
         WriteNames(out, names);
     }
 }
 
-void Associations(const THost& host, TArguments& arguments, std::ostream& out)
+struct TAssociationsOptions {
+    std::string fName;
+    std::string fResultClass;
+    std::string fRole;
+    std::string fProvider;
+    bool fXml = false;
+};
+
+void DefineAssociations(CLI::App& command, TAssociationsOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const std::string provider = arguments.TakeOption("--nsp");
-    const std::string resultClass = arguments.TakeOption("--result-class");
-    const std::string role = arguments.TakeOption("--role");
-    const std::string name = arguments.TakePositional("a class name");
-    arguments.Finish();
+    TCommonOptions::AddClass(command, options.fName);
+    TCommonOptions::AddClassFilter(command, "--result-class", options.fResultClass,
+                                   "keeps the associations of this class");
+    command.add_option("--role", options.fRole, "keeps the associations where the class plays this role")
+        ->type_name("R");
+    TCommonOptions::AddProvider(command, options.fProvider);
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Associations(const THost& host, const TAssociationsOptions& options, std::ostream& out)
+{
     const TUnionQuery query(host);
-    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(name, provider);
+    const boost::shared_ptr<ICIMClass> cimClass = query.RequireClass(options.fName, options.fProvider);
     const TNames names = TUnionQuery::CollectNames([&](const ICIMClass::TClassCallback& callback) {
-        cimClass->EnumerateAssociationClasses(callback, resultClass, role, TContextMap());
+        cimClass->EnumerateAssociationClasses(callback, options.fResultClass, options.fRole, TContextMap());
     });
-    if (xml) {
+    if (options.fXml) {
         WriteClassPaths(out, "ReferenceNames", names, query.GetNamespacePath());
     } else {
         WriteNames(out, names);
@@ -193,33 +256,27 @@ void Associations(const THost& host, TArguments& arguments, std::ostream& out)
 
 } // namespace
 
-void RegisterClassCommands(TCommandInterpreter& interpreter, const THost& host)
+void RegisterClassCommands(TCommandInterpreter& interpreter)
 {
-    interpreter.Register("roots", "roots [--xml]",
-                         "The root classes of the union namespace (the repository's), sorted by name.",
-                         [&host](TArguments& arguments, std::ostream& out) { Roots(host, arguments, out); });
-    interpreter.Register("tree", "tree [CLASS] [--xml]",
-                         "The class tree below CLASS, or the whole tree from the root classes, indented by depth.",
-                         [&host](TArguments& arguments, std::ostream& out) { Tree(host, arguments, out); });
-    interpreter.Register("class", "class NAME [--nsp PROVIDER] [--brief] [--xml]",
-                         std::string("One class with its qualifiers, properties and methods; --brief leaves out\n"
-                                     "every qualifier but the flags such as Key.\n") +
-                             kNspHelp,
-                         [&host](TArguments& arguments, std::ostream& out) { Class(host, arguments, out); });
-    interpreter.Register("subclasses", "subclasses NAME [--deep] [--nsp PROVIDER] [--xml]",
-                         "The direct subclasses of a class; with --deep all classes below it.",
-                         [&host](TArguments& arguments, std::ostream& out) { Subclasses(host, arguments, out); });
-    interpreter.Register(
-        "associated",
-        "associated NAME [--assoc-class C] [--result-class C] [--role R] [--result-role R] [--nsp PROVIDER] [--xml]",
-        "The classes associated with a class through association classes. The filters keep the\n"
-        "associations of class C, the other ends of class C, the associations where the class plays\n"
-        "role R, and the ends that play role R.",
-        [&host](TArguments& arguments, std::ostream& out) { Associated(host, arguments, out); });
-    interpreter.Register("associations", "associations NAME [--result-class C] [--role R] [--nsp PROVIDER] [--xml]",
-                         "The association classes that refer to a class; --result-class keeps the associations of\n"
-                         "class C, --role those where the class plays role R.",
-                         [&host](TArguments& arguments, std::ostream& out) { Associations(host, arguments, out); });
+    interpreter.AddHostCommand<TRootsOptions>(
+        "roots", "The root classes of the union namespace (the repository's), sorted by name.", DefineRoots, Roots);
+    interpreter.AddHostCommand<TTreeOptions>(
+        "tree", "The class tree below CLASS, or the whole tree from the root classes, indented by depth.", DefineTree,
+        Tree);
+    interpreter.AddHostCommand<TClassOptions>(
+        "class",
+        "One class with its qualifiers, properties and methods, from the repository or with --nsp from "
+        "the first attached namespace of a provider.",
+        DefineClass, Class);
+    interpreter.AddHostCommand<TSubclassesOptions>(
+        "subclasses", "The direct subclasses of a class; with --deep all classes below it.", DefineSubclasses,
+        Subclasses);
+    interpreter.AddHostCommand<TAssociatedOptions>(
+        "associated", "The classes associated with a class through association classes, which the filters narrow.",
+        DefineAssociated, Associated);
+    interpreter.AddHostCommand<TAssociationsOptions>(
+        "associations", "The association classes that refer to a class, which the filters narrow.", DefineAssociations,
+        Associations);
 }
 
 } // namespace NQOVKSV20

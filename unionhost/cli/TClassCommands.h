@@ -3,9 +3,8 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
-class THost;
 
 // roots, tree, class, subclasses, associated, associations.
-void RegisterClassCommands(TCommandInterpreter& interpreter, const THost& host);
+void RegisterClassCommands(TCommandInterpreter& interpreter);
 
 } // namespace NQOVKSV20

@@ -8,18 +8,13 @@
 
 namespace NQOVKSV20 {
 
-void RegisterCommandGroups(TCommandInterpreter& interpreter, THost& host)
+void RegisterCommandGroups(TCommandInterpreter& interpreter)
 {
-    RegisterClassCommands(interpreter, host);
-    RegisterInstanceCommands(interpreter, host);
-    RegisterNamespaceCommands(interpreter, host);
-    RegisterOperatorCommands(interpreter, host);
-    RegisterWbemCommands(interpreter, host);
-}
-
-void RegisterHostFreeCommandGroups(TCommandInterpreter& interpreter)
-{
-    RegisterSchemaListCommand(interpreter);
+    RegisterClassCommands(interpreter);
+    RegisterInstanceCommands(interpreter);
+    RegisterNamespaceCommands(interpreter);
+    RegisterOperatorCommands(interpreter);
+    RegisterWbemCommands(interpreter);
 }
 
 } // namespace NQOVKSV20

@@ -1,15 +1,24 @@
 #include "unionhost/cli/TCommandInterpreter.h"
 
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
 #include "host/TKSVException.h"
+#include "unionhost/cli/TArguments.h"
+#include "unionhost/cli/TCommandHelpFormatter.h"
+#include "unionhost/cli/TSpelling.h"
 
 namespace NQOVKSV20 {
 
 namespace {
 
 const char kPrompt[] = "unionhost> ";
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), text);
+}
 
 std::string Trim(const std::string& text)
 {
@@ -21,20 +30,64 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+std::vector<std::string> OptionNames(const CLI::App& command)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->nonpositional()) {
+            for (const std::string& name : option->get_lnames()) {
+                names.push_back("--" + name);
+            }
+        }
+    }
+    return names;
+}
+
+// What CLI11 found wrong, said as this program says it.
+std::string Explain(const CLI::App& command, const CLI::ParseError& error)
+{
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr) {
+        return error.what();
+    }
+    const std::string word = command.remaining().empty() ? std::string() : command.remaining().front();
+    if (word.size() < 2 || word[0] != '-') {
+        return "unexpected argument " + word;
+    }
+    const std::string name = word.substr(0, word.find('='));
+    const std::string nearest = TSpelling::Nearest(name, OptionNames(command));
+    return "unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
+}
+
 } // namespace
 
 TCommandInterpreter::TCommandInterpreter(std::ostream& out, std::ostream& err) : fOut(out), fErr(err)
 {
-    Register("help", "help [COMMAND]", "Lists the commands, or tells what one command does.",
-             [this](TArguments& arguments, std::ostream& output) { Help(arguments, output); });
-    Register("quit", "quit", "Ends the session (so does the end of the input).",
-             [this](TArguments& arguments, std::ostream& output) { Quit(arguments, output); });
+    Register(
+        "help", "Lists the commands, or tells what one command does (as COMMAND --help does).",
+        [this](CLI::App& command) {
+            const std::shared_ptr<std::string> name = std::make_shared<std::string>();
+            command.add_option("COMMAND", *name, "the command to tell about")->type_name("COMMAND");
+            return TAction([this, name](std::ostream& out) {
+                WriteHelp(out, *name);
+                return kClean;
+            });
+        },
+        false);
+    Register(
+        "quit", "Ends the session (so does the end of the input).",
+        [this](CLI::App&) {
+            return TAction([this](std::ostream&) {
+                fQuit = true;
+                return kClean;
+            });
+        },
+        false);
 }
 
-void TCommandInterpreter::Register(const std::string& name, const std::string& usage, const std::string& help,
-                                   THandler handler)
+void TCommandInterpreter::Register(const std::string& name, const std::string& summary, TDefinition definition,
+                                   bool needsHost)
 {
-    fCommands[name] = TCommand{usage, help, handler};
+    fCommands[name] = TCommand{summary, definition, needsHost};
 }
 
 std::vector<std::string> TCommandInterpreter::GetCommandNames() const
@@ -46,38 +99,88 @@ std::vector<std::string> TCommandInterpreter::GetCommandNames() const
     return names;
 }
 
+const TCommandInterpreter::TCommand& TCommandInterpreter::Find(const std::string& name) const
+{
+    const auto command = fCommands.find(name);
+    if (command == fCommands.end()) {
+        const std::string nearest = TSpelling::Nearest(name, GetCommandNames());
+        Refuse("unknown command \"" + name + "\"" + (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?") +
+               " (\"help\" lists the commands)");
+    }
+    return command->second;
+}
+
+std::unique_ptr<CLI::App> TCommandInterpreter::MakeApp(const std::string& name, const TCommand& command) const
+{
+    std::unique_ptr<CLI::App> app(new CLI::App(command.fSummary, name));
+    app->formatter(std::make_shared<TCommandHelpFormatter>());
+    return app;
+}
+
+std::unique_ptr<CLI::App> TCommandInterpreter::Define(const std::string& name) const
+{
+    const auto command = fCommands.find(name);
+    if (command == fCommands.end()) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "command \"" + name + "\"");
+    }
+    std::unique_ptr<CLI::App> app = MakeApp(name, command->second);
+    command->second.fDefinition(*app);
+    return app;
+}
+
 void TCommandInterpreter::WriteHelp(std::ostream& out, const std::string& name) const
 {
     if (!name.empty()) {
-        auto command = fCommands.find(name);
-        if (command == fCommands.end()) {
-            throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "command \"" + name + "\"");
-        }
-        out << "usage: " << command->second.fUsage << "\n" << command->second.fHelp << "\n";
+        out << Define(name)->help();
         return;
     }
-    out << "Commands (one a line; \"help COMMAND\" for one):\n";
+    out << "Commands (\"help COMMAND\" or \"COMMAND --help\" tells more of one):\n";
     for (const auto& command : fCommands) {
-        out << "  " << command.second.fUsage << "\n";
-        std::istringstream lines(command.second.fHelp);
-        std::string line;
-        while (std::getline(lines, line)) {
-            out << "      " << line << "\n";
-        }
+        const std::unique_ptr<CLI::App> app = Define(command.first);
+        const std::string& summary = command.second.fSummary;
+        const std::string::size_type end = summary.find(". ");
+        out << "  " << TCommandHelpFormatter::Usage(*app) << "\n      "
+            << TCommandHelpFormatter::Wrap(end == std::string::npos ? summary : summary.substr(0, end + 1), 100, 6)
+            << "\n";
     }
 }
 
-void TCommandInterpreter::Help(TArguments& arguments, std::ostream& out) const
+TCommandInterpreter::TPrepared TCommandInterpreter::Prepare(const std::vector<std::string>& words) const
 {
-    const std::string name = arguments.TakeOptionalPositional();
-    arguments.Finish();
-    WriteHelp(out, name);
+    if (words.empty()) {
+        Refuse("no command");
+    }
+    const TCommand& command = Find(words.front());
+    std::unique_ptr<CLI::App> app = MakeApp(words.front(), command);
+    TPrepared prepared;
+    prepared.fName = words.front();
+    prepared.fAction = command.fDefinition(*app);
+    prepared.fUsage = TCommandHelpFormatter::Usage(*app);
+    prepared.fNeedsHost = command.fNeedsHost;
+    // CLI11 takes the words last first.
+    std::vector<std::string> arguments(words.rbegin(), words.rend() - 1);
+    try {
+        app->parse(arguments);
+    } catch (const CLI::CallForHelp&) {
+        const std::string help = app->help();
+        prepared.fAction = [help](std::ostream& out) {
+            out << help;
+            return kClean;
+        };
+        prepared.fNeedsHost = false;
+        return prepared;
+    } catch (const CLI::ParseError& error) {
+        Refuse(Explain(*app, error) + " (usage: " + prepared.fUsage + ")");
+    }
+    return prepared;
 }
 
-void TCommandInterpreter::Quit(TArguments& arguments, std::ostream&)
+const THost& TCommandInterpreter::RequireHost() const
 {
-    arguments.Finish();
-    fQuit = true;
+    if (fHost == nullptr) {
+        Refuse("needs a host, and --no-host starts none");
+    }
+    return *fHost;
 }
 
 bool TCommandInterpreter::Fail(const std::string& command, const std::string& what) const
@@ -87,7 +190,38 @@ bool TCommandInterpreter::Fail(const std::string& command, const std::string& wh
     return false;
 }
 
-bool TCommandInterpreter::Execute(const std::string& rawLine)
+std::string TCommandInterpreter::Invoke(const TPrepared& prepared, std::ostream& out, EOutcome& outcome)
+{
+    try {
+        outcome = prepared.fAction(out);
+    } catch (const TKSVException& error) {
+        // A command's own word check gets the usage; anything else its
+        // status text and detail.
+        if (error.GetCode() == TKSVStatusCode::kInvalidParameter && !error.GetDetail().empty()) {
+            return error.GetDetail() + " (usage: " + prepared.fUsage + ")";
+        }
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    out.flush();
+    return std::string();
+}
+
+bool TCommandInterpreter::Run(const TPrepared& prepared, bool* found)
+{
+    EOutcome outcome = kClean;
+    const std::string failure = Invoke(prepared, fOut, outcome);
+    if (!failure.empty()) {
+        return Fail(prepared.fName, failure);
+    }
+    if (found != nullptr && outcome == kFound) {
+        *found = true;
+    }
+    return true;
+}
+
+bool TCommandInterpreter::Execute(const std::string& rawLine, bool* found)
 {
     std::string line = Trim(rawLine);
     if (line.empty() || line[0] == '#') {
@@ -105,69 +239,48 @@ bool TCommandInterpreter::Execute(const std::string& rawLine)
         line = Trim(line.substr(1));
     }
     std::string command;
-    const std::string failure = Attempt(line, command);
+    EOutcome outcome = kClean;
+    const std::string failure = Attempt(line, command, outcome);
+    const std::string prefix = command.empty() ? "" : command + ": ";
     if (expectFailure) {
         if (failure.empty()) {
             return Fail(command, "succeeded, but the script expects it to fail");
         }
-        fOut << "(fails, as expected) error: " << (command.empty() ? "" : command + ": ") << failure << "\n";
+        fOut << "(fails, as expected) error: " << prefix << failure << "\n";
         return true;
     }
     if (!failure.empty()) {
         return Fail(command, failure);
     }
+    if (found != nullptr && outcome == kFound) {
+        *found = true;
+    }
     return true;
 }
 
-std::string TCommandInterpreter::Attempt(const std::string& line, std::string& name)
+std::string TCommandInterpreter::Attempt(const std::string& line, std::string& name, EOutcome& outcome)
 {
-    std::vector<std::string> words;
+    TPrepared prepared;
     try {
-        words = TArguments::Split(line);
+        const std::vector<std::string> words = TArguments::Split(line);
+        if (!words.empty() && IsCommand(words.front())) {
+            name = words.front();
+        }
+        prepared = Prepare(words);
     } catch (const TKSVException& error) {
         return error.GetDetail();
     }
-    if (words.empty()) {
-        return "no command";
-    }
-    auto command = fCommands.find(words.front());
-    if (command == fCommands.end()) {
-        return "unknown command \"" + words.front() + "\"; \"help\" lists the commands";
-    }
-    name = words.front();
-    TArguments arguments(std::vector<std::string>(words.begin() + 1, words.end()));
-    try {
-        command->second.fHandler(arguments, fOut);
-    } catch (const TKSVException& error) {
-        // Bad arguments get the usage; anything else its status text and detail.
-        if (error.GetCode() == TKSVStatusCode::kInvalidParameter && !error.GetDetail().empty()) {
-            return error.GetDetail() + " (usage: " + command->second.fUsage + ")";
-        }
-        return error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    fOut.flush();
-    return std::string();
+    return Invoke(prepared, fOut, outcome);
 }
 
-unsigned int TCommandInterpreter::Run(std::istream& in, bool interactive)
+unsigned int TCommandInterpreter::Run(const std::function<bool(std::string& line)>& readLine, bool* found)
 {
     unsigned int failures = 0;
     std::string line;
-    while (!fQuit) {
-        if (interactive) {
-            fOut << kPrompt << std::flush;
-        }
-        if (!std::getline(in, line)) {
-            break;
-        }
-        if (!Execute(line)) {
+    while (!fQuit && readLine(line)) {
+        if (!Execute(line, found)) {
             ++failures;
         }
-    }
-    if (interactive && !fQuit) {
-        fOut << "\n";
     }
     return failures;
 }

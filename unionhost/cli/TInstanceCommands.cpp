@@ -6,6 +6,7 @@
 #include "host/ICIMNamespace.h"
 #include "host/TKSVException.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/cli/TUnionQuery.h"
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/format/TTextWriter.h"
@@ -17,17 +18,25 @@ namespace {
 
 typedef std::vector<boost::shared_ptr<ICIMInstance>> TInstances;
 
-void Instance(const THost& host, TArguments& arguments, std::ostream& out)
+struct TInstanceOptions {
+    std::string fPath;
+    bool fXml = false;
+};
+
+void DefineInstance(CLI::App& command, TInstanceOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const std::string text = arguments.TakePositional("an object path");
-    arguments.Finish();
-    const TCIMReference path = TCIMReference::Parse(text);
+    command.add_option("PATH", options.fPath, "the object path")->required();
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Instance(const THost& host, const TInstanceOptions& options, std::ostream& out)
+{
+    const TCIMReference path = TCIMReference::Parse(options.fPath);
     const boost::shared_ptr<ICIMInstance> instance = host.GetUnionNamespace()->GetInstance(path, TContextMap());
     if (!instance) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotFound), "instance " + path.ToString());
     }
-    if (xml) {
+    if (options.fXml) {
         TCimXmlWriter writer(out);
         writer.BeginResponse("GetInstance");
         writer.WriteInstance(*instance);
@@ -66,14 +75,30 @@ void WriteText(std::ostream& out, const TInstances& instances, bool full, const 
     }
 }
 
-void Instances(const THost& host, TArguments& arguments, std::ostream& out)
+struct TInstancesOptions {
+    std::string fName;
+    std::string fProvider;
+    bool fDeep = false;
+    bool fFull = false;
+    bool fXml = false;
+};
+
+void DefineInstances(CLI::App& command, TInstancesOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const bool deep = arguments.TakeFlag("--deep");
-    const bool full = arguments.TakeFlag("--full");
-    const std::string provider = arguments.TakeOption("--nsp");
-    const std::string name = arguments.TakePositional("a class name");
-    arguments.Finish();
+    TCommonOptions::AddClass(command, options.fName);
+    command.add_flag("--deep", options.fDeep, "adds the instances of the subclasses");
+    command.add_flag("--full", options.fFull, "writes whole instances, not only their paths");
+    command.add_option("--nsp", options.fProvider, "the instances of this provider's namespace only")
+        ->type_name("PROVIDER");
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Instances(const THost& host, const TInstancesOptions& options, std::ostream& out)
+{
+    const std::string& name = options.fName;
+    const std::string& provider = options.fProvider;
+    const bool deep = options.fDeep;
+    const bool full = options.fFull;
     const TUnionQuery query(host);
     // Each provider's namespace answers for its own instances; without
     // --nsp every provider is asked, in order of attachment.
@@ -89,7 +114,7 @@ void Instances(const THost& host, TArguments& arguments, std::ostream& out)
     if (!anyClass) {
         query.RequireClass(name, provider);
     }
-    if (xml) {
+    if (options.fXml) {
         TCimXmlWriter writer(out);
         writer.BeginResponse(full ? "EnumerateInstances" : "EnumerateInstanceNames");
         for (const auto& answer : answers) {
@@ -114,20 +139,38 @@ void Instances(const THost& host, TArguments& arguments, std::ostream& out)
     }
 }
 
-void Delete(const THost& host, TArguments& arguments, std::ostream& out)
+struct TDeleteOptions {
+    std::string fPath;
+};
+
+void DefineDelete(CLI::App& command, TDeleteOptions& options)
 {
-    const TCIMReference path = TCIMReference::Parse(arguments.TakePositional("an object path"));
-    arguments.Finish();
+    command.add_option("PATH", options.fPath, "the object path")->required();
+}
+
+void Delete(const THost& host, const TDeleteOptions& options, std::ostream& out)
+{
+    const TCIMReference path = TCIMReference::Parse(options.fPath);
     host.GetUnionNamespace()->DeleteInstance(path, TContextMap());
     out << "deleted " << path.ToString() << "\n";
 }
 
-void Modify(const THost& host, TArguments& arguments, std::ostream& out)
+struct TModifyOptions {
+    std::string fPath;
+    std::vector<std::string> fValues;
+};
+
+void DefineModify(CLI::App& command, TModifyOptions& options)
 {
-    const TCIMReference path = TCIMReference::Parse(arguments.TakePositional("an object path"));
+    command.add_option("PATH", options.fPath, "the object path")->required();
+    command.add_option("PROPERTY=VALUE", options.fValues, "a property and its new value (as a string)")->required();
+}
+
+void Modify(const THost& host, const TModifyOptions& options, std::ostream& out)
+{
+    const TCIMReference path = TCIMReference::Parse(options.fPath);
     TContextMap values;
-    for (std::string word = arguments.TakePositional("PROPERTY=VALUE"); !word.empty();
-         word = arguments.TakeOptionalPositional()) {
+    for (const std::string& word : options.fValues) {
         const std::string::size_type equals = word.find('=');
         if (equals == std::string::npos || equals == 0) {
             throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
@@ -135,31 +178,30 @@ void Modify(const THost& host, TArguments& arguments, std::ostream& out)
         }
         values[word.substr(0, equals)] = TCIMValue(word.substr(equals + 1));
     }
-    arguments.Finish();
     host.GetUnionNamespace()->ModifyInstance(path, values, TContextMap());
     out << "modified " << path.ToString() << "\n";
 }
 
 } // namespace
 
-void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& host)
+void RegisterInstanceCommands(TCommandInterpreter& interpreter)
 {
-    interpreter.Register("instance", "instance PATH [--xml]",
-                         "One instance by object path, in the untyped WBEM URI form, for instance\n"
-                         "EX_ComputerSystem.CreationClassName=\"EX_ComputerSystem\",Name=\"alpha\".\n"
-                         "The first attached namespace that knows it answers.",
-                         [&host](TArguments& arguments, std::ostream& out) { Instance(host, arguments, out); });
-    interpreter.Register("instances", "instances CLASS [--nsp PROVIDER] [--deep] [--full] [--xml]",
-                         "The object paths of the instances of a class as the namespace of a provider holds them\n"
-                         "(the class looked up with nspID=PROVIDER); without --nsp, of every provider in order of\n"
-                         "attachment. --deep adds the subclasses' instances, --full writes whole instances.",
-                         [&host](TArguments& arguments, std::ostream& out) { Instances(host, arguments, out); });
-    interpreter.Register("delete", "delete PATH",
-                         "Asks the union namespace to delete an instance; a union namespace refuses every change.",
-                         [&host](TArguments& arguments, std::ostream& out) { Delete(host, arguments, out); });
-    interpreter.Register("modify", "modify PATH PROPERTY=VALUE ...",
-                         "Asks the union namespace to change property values (as strings); it refuses.",
-                         [&host](TArguments& arguments, std::ostream& out) { Modify(host, arguments, out); });
+    interpreter.AddHostCommand<TInstanceOptions>(
+        "instance",
+        "One instance by object path, in the untyped WBEM URI form, for instance "
+        "EX_ComputerSystem.CreationClassName=\"EX_ComputerSystem\",Name=\"alpha\". The first attached namespace "
+        "that knows it answers.",
+        DefineInstance, Instance);
+    interpreter.AddHostCommand<TInstancesOptions>(
+        "instances",
+        "The object paths of the instances of a class as the namespace of a provider holds them (the class looked "
+        "up with nspID=PROVIDER); without --nsp, of every provider in order of attachment.",
+        DefineInstances, Instances);
+    interpreter.AddHostCommand<TDeleteOptions>(
+        "delete", "Asks the union namespace to delete an instance; a union namespace refuses every change.",
+        DefineDelete, Delete);
+    interpreter.AddHostCommand<TModifyOptions>(
+        "modify", "Asks the union namespace to change property values (as strings); it refuses.", DefineModify, Modify);
 }
 
 } // namespace NQOVKSV20

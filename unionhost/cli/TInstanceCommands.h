@@ -3,9 +3,8 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
-class THost;
 
 // instance, instances, delete, modify.
-void RegisterInstanceCommands(TCommandInterpreter& interpreter, const THost& host);
+void RegisterInstanceCommands(TCommandInterpreter& interpreter);
 
 } // namespace NQOVKSV20

@@ -7,6 +7,7 @@
 #include "host/IProvider.h"
 #include "host/TKSVException.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/format/TTextWriter.h"
 #include "unionhost/host/THost.h"
@@ -15,10 +16,17 @@ namespace NQOVKSV20 {
 
 namespace {
 
-void Providers(const THost& host, TArguments& arguments, std::ostream& out)
+struct TXmlOptions {
+    bool fXml = false;
+};
+
+void DefineXml(CLI::App& command, TXmlOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    arguments.Finish();
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Providers(const THost& host, const TXmlOptions& options, std::ostream& out)
+{
     std::vector<std::string> names;
     host.GetUnionNamespace()->EnumerateProviders(
         [&names](boost::shared_ptr<IProvider> provider) {
@@ -26,7 +34,7 @@ void Providers(const THost& host, TArguments& arguments, std::ostream& out)
             return true;
         },
         TContextMap());
-    if (!xml) {
+    if (!options.fXml) {
         for (const std::string& name : names) {
             out << name << "\n";
         }
@@ -40,11 +48,20 @@ void Providers(const THost& host, TArguments& arguments, std::ostream& out)
     writer.EndResponse();
 }
 
-void Qualifiers(const THost& host, TArguments& arguments, std::ostream& out)
+struct TQualifiersOptions {
+    std::string fName;
+    bool fXml = false;
+};
+
+void DefineQualifiers(CLI::App& command, TQualifiersOptions& options)
 {
-    const bool xml = arguments.TakeFlag("--xml");
-    const std::string name = arguments.TakeOptionalPositional();
-    arguments.Finish();
+    command.add_option("NAME", options.fName, "the qualifier (default: every one)");
+    TCommonOptions::AddXml(command, options.fXml);
+}
+
+void Qualifiers(const THost& host, const TQualifiersOptions& options, std::ostream& out)
+{
+    const std::string& name = options.fName;
     std::vector<boost::shared_ptr<ICIMQualifierDecl>> decls;
     if (name.empty()) {
         host.GetUnionNamespace()->EnumerateQualifierDecls(
@@ -64,7 +81,7 @@ void Qualifiers(const THost& host, TArguments& arguments, std::ostream& out)
         }
         decls.push_back(decl);
     }
-    if (!xml) {
+    if (!options.fXml) {
         for (const auto& decl : decls) {
             TTextWriter(out).WriteQualifierDecl(*decl);
         }
@@ -78,9 +95,8 @@ void Qualifiers(const THost& host, TArguments& arguments, std::ostream& out)
     writer.EndResponse();
 }
 
-void Namespaces(const THost& host, TArguments& arguments, std::ostream& out)
+void Namespaces(const THost& host, const TNoOptions&, std::ostream& out)
 {
-    arguments.Finish();
     const THostDescription& description = host.GetDescription();
     out << "union " << description.fUnionName << " (provider union, repository filled from " << host.GetSchemaListPath()
         << ")\n";
@@ -92,17 +108,16 @@ void Namespaces(const THost& host, TArguments& arguments, std::ostream& out)
 
 } // namespace
 
-void RegisterNamespaceCommands(TCommandInterpreter& interpreter, const THost& host)
+void RegisterNamespaceCommands(TCommandInterpreter& interpreter)
 {
-    interpreter.Register("providers", "providers [--xml]",
-                         "The providers the attached namespaces report, in order of attachment.",
-                         [&host](TArguments& arguments, std::ostream& out) { Providers(host, arguments, out); });
-    interpreter.Register("qualifiers", "qualifiers [NAME] [--xml]",
-                         "The qualifier declarations of the union namespace (the repository's), or one of them.",
-                         [&host](TArguments& arguments, std::ostream& out) { Qualifiers(host, arguments, out); });
-    interpreter.Register("namespaces", "namespaces",
-                         "The union namespace and its attached namespaces with their providers, in order.",
-                         [&host](TArguments& arguments, std::ostream& out) { Namespaces(host, arguments, out); });
+    interpreter.AddHostCommand<TXmlOptions>(
+        "providers", "The providers the attached namespaces report, in order of attachment.", DefineXml, Providers);
+    interpreter.AddHostCommand<TQualifiersOptions>(
+        "qualifiers", "The qualifier declarations of the union namespace (the repository's), or one of them.",
+        DefineQualifiers, Qualifiers);
+    interpreter.AddHostCommand<TNoOptions>(
+        "namespaces", "The union namespace and its attached namespaces with their providers, in order.",
+        TCommonOptions::AddNothing, Namespaces);
 }
 
 } // namespace NQOVKSV20

@@ -3,9 +3,8 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
-class THost;
 
 // providers, qualifiers, namespaces.
-void RegisterNamespaceCommands(TCommandInterpreter& interpreter, const THost& host);
+void RegisterNamespaceCommands(TCommandInterpreter& interpreter);
 
 } // namespace NQOVKSV20

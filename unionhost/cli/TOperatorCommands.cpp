@@ -5,6 +5,7 @@
 
 #include "host/TKSVException.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/ops/TDriftJsonWriter.h"
 #include "unionhost/ops/TDriftReport.h"
@@ -17,12 +18,27 @@ namespace NQOVKSV20 {
 
 namespace {
 
-void SchemaList(TArguments& arguments, std::ostream& out)
+struct TSchemaListOptions {
+    std::string fDirectory;
+    std::string fOutput;
+    std::string fVersion = "1.0";
+};
+
+void DefineSchemaList(CLI::App& command, TSchemaListOptions& options)
 {
-    const std::string output = arguments.TakeOption("--output");
-    const std::string version = arguments.TakeOption("--version", "1.0");
-    const std::string directory = arguments.TakePositional("the schema directory");
-    arguments.Finish();
+    command.add_option("DIRECTORY", options.fDirectory, "the folder of CIM-XML files")->required();
+    command.add_option("--output", options.fOutput, "the list file, replaced whole only when nothing is wrong")
+        ->type_name("FILE");
+    command.add_option("--version", options.fVersion, "the list's version")
+        ->type_name("VERSION")
+        ->capture_default_str();
+}
+
+void SchemaList(const TSchemaListOptions& options, std::ostream& out)
+{
+    const std::string& output = options.fOutput;
+    const std::string& version = options.fVersion;
+    const std::string& directory = options.fDirectory;
 
     TSchemaDirectoryScanner scanner;
     const TSchemaListBuilder::TResult result = TSchemaListBuilder::Build(scanner.ScanDirectory(directory));
@@ -46,16 +62,24 @@ void SchemaList(TArguments& arguments, std::ostream& out)
     }
 }
 
-void Drift(const THost& host, TArguments& arguments, std::ostream& out)
+struct TDriftOptions {
+    bool fJson = false;
+};
+
+void DefineDrift(CLI::App& command, TDriftOptions& options)
 {
-    const bool json = arguments.TakeFlag("--json");
-    arguments.Finish();
+    command.add_flag("--json", options.fJson, "writes the report as one JSON document");
+}
+
+TCommandInterpreter::EOutcome Drift(const THost& host, const TDriftOptions& options, std::ostream& out)
+{
     const TDriftReport report = TDriftReport::Build(host.GetUnderlyingNamespaces());
-    if (json) {
+    if (options.fJson) {
         TDriftJsonWriter::Write(report, out);
     } else {
         report.WriteText(out);
     }
+    return report.GetDrifts().empty() ? TCommandInterpreter::kClean : TCommandInterpreter::kFound;
 }
 
 // The plug-in loads the listed files from data/schema beside itself.
@@ -67,39 +91,34 @@ std::string SchemaDirectory(const THost& host)
     return pluginDirectory + "/data/schema";
 }
 
-void Health(const THost& host, TArguments& arguments, std::ostream& out)
+void Health(const THost& host, const TNoOptions&, std::ostream& out)
 {
-    arguments.Finish();
     TLoadHealth::Measure(host.GetSchemaListPath(), SchemaDirectory(host), host.GetLoadErrors(), host.GetRepository())
         .WriteText(out);
 }
 
 } // namespace
 
-void RegisterSchemaListCommand(TCommandInterpreter& interpreter)
+void RegisterOperatorCommands(TCommandInterpreter& interpreter)
 {
-    interpreter.Register("schemalist", "schemalist DIRECTORY [--output FILE] [--version VERSION]",
-                         "Orders the CIM-XML files of a directory so that they load in one pass (qualifier "
-                         "declarations first, superclasses before subclasses) and writes the schema list, to "
-                         "FILE (replaced whole, only when nothing is wrong) or to the output. Reports each class "
-                         "whose superclass is in no file, each class declared twice and each superclass cycle.",
-                         [](TArguments& arguments, std::ostream& out) { SchemaList(arguments, out); });
-}
-
-void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& host)
-{
-    RegisterSchemaListCommand(interpreter);
-    interpreter.Register("drift", "drift [--json]",
-                         "How the same-named classes of the attached namespaces differ from the first "
-                         "namespace's, which the union class answers from: superclass, properties and their "
-                         "types, keys, methods, qualifiers.",
-                         [&host](TArguments& arguments, std::ostream& out) { Drift(host, arguments, out); });
-    interpreter.Register(
-        "health", "health",
+    interpreter.AddCommand<TSchemaListOptions>(
+        "schemalist",
+        "Orders the CIM-XML files of a directory so that they load in one pass (qualifier declarations first, "
+        "superclasses before subclasses) and writes the schema list, to FILE or to the output. Reports each class "
+        "whose superclass is in no file, each class declared twice and each superclass cycle. Needs no host.",
+        DefineSchemaList, SchemaList);
+    interpreter.AddHostCommand<TDriftOptions>(
+        "drift",
+        "How the same-named classes of the attached namespaces differ from the first namespace's, which the union "
+        "class answers from: superclass, properties with their types and default values, keys, methods with their "
+        "parameters, qualifiers with their values and flavors. Exit status 1 when any class differs, 0 otherwise "
+        "(as diff).",
+        DefineDrift, Drift);
+    interpreter.AddHostCommand<TNoOptions>(
+        "health",
         "How the repository was filled: the files the schema list names, those that loaded, those that failed and "
-        "why, what the repository holds, and the error lines of the "
-        "allocation.",
-        [&host](TArguments& arguments, std::ostream& out) { Health(host, arguments, out); });
+        "why, what the repository holds, and the error lines of the allocation.",
+        TCommonOptions::AddNothing, Health);
 }
 
 } // namespace NQOVKSV20

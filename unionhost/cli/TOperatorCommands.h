@@ -3,11 +3,9 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
-class THost;
-
 // What an operator of union namespaces asks: schemalist, drift, health.
-// schemalist alone, which needs no host: the first list of a deployment is made before any host can start.
-void RegisterSchemaListCommand(TCommandInterpreter& interpreter);
-void RegisterOperatorCommands(TCommandInterpreter& interpreter, const THost& host);
+// schemalist needs no host: the first list of a deployment is made before
+// any host can start.
+void RegisterOperatorCommands(TCommandInterpreter& interpreter);
 
 } // namespace NQOVKSV20

@@ -3,13 +3,17 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include <CLI/CLI.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
 #include "unionhost/cli/TCommandGroups.h"
+#include "unionhost/cli/TCommandHelpFormatter.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TSpelling.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/host/THostDescriptionReader.h"
 #include "unionhost/host/TLogFilter.h"
@@ -17,6 +21,17 @@
 namespace NQOVKSV20 {
 
 namespace {
+
+const char kUsage[] = "unionhost [options] HOST COMMAND [ARGS...]\n"
+                      "       unionhost [options] HOST                (a shell, or the lines of standard input)\n"
+                      "       unionhost [options] --file FILE HOST\n"
+                      "       unionhost [options] --no-host COMMAND [ARGS...]";
+
+const char kDescription[] =
+    "Loads the plug-ins, makes the namespaces the host description HOST names, allocates a union namespace over "
+    "them and runs COMMAND with its ARGS; without one, the lines of --file, or else a shell on a terminal (with "
+    "history and completion) or the lines of standard input. \"unionhost HOST help\" lists the commands, "
+    "\"unionhost HOST COMMAND --help\" tells one.";
 
 [[noreturn]] void Refuse(const std::string& text)
 {
@@ -27,14 +42,6 @@ std::string Describe(const std::exception& error)
 {
     const TKSVException* host = dynamic_cast<const TKSVException*>(&error);
     return host != nullptr && !host->GetDetail().empty() ? host->GetDetail() : error.what();
-}
-
-int ParseVerbosity(const std::string& text)
-{
-    if (text.size() != 1 || text[0] < '0' || text[0] > '4') {
-        Refuse("--verbosity takes a number from 0 (errors) to 4 (debug), not \"" + text + "\"");
-    }
-    return text[0] - '0';
 }
 
 // The core logger for the length of the program.
@@ -49,74 +56,63 @@ private:
     boost::shared_ptr<ILogger> fPrevious;
 };
 
-} // namespace
-
-void TProgram::WriteUsage(std::ostream& out)
+void DefineProgram(CLI::App& program, bool& noHost, int& verbosity, int& moreVerbose, std::string& pluginPath,
+                   std::string& file, bool& echo, std::string& description)
 {
-    out << "usage: unionhost [options] HOST-DESCRIPTION [COMMAND ...]\n"
-           "       unionhost [options] --no-host [COMMAND ...]\n"
-           "Loads the plug-ins, makes the namespaces the host description names, allocates a union\n"
-           "namespace over them and answers commands: each COMMAND argument, then the lines of --file,\n"
-           "or else the lines of standard input (with a prompt on a terminal). \"help\" lists the commands.\n"
-           "options:\n"
-           "  --plugins DIR        the plug-in directory (default: the description's PLUGINDIR,\n"
-           "                       else ../plugins beside the program)\n"
-           "  --file FILE          run the commands of FILE, one a line\n"
-           "  --echo               print each command and comment before its answer\n"
-           "  --no-host            start no host: only the commands that need none (schemalist)\n"
-           "  -v, --verbosity N    log lines shown on standard error: 0 errors, 1 warnings (default),\n"
-           "                       2 notices, 3 information, 4 debugging; each -v adds one\n"
-           "  -h, --help           this text\n";
+    program.formatter(std::make_shared<TCommandHelpFormatter>(kUsage));
+    // The first word after HOST is the command: it and all after it are its own.
+    program.prefix_command();
+    program
+        .add_option("--plugins", pluginPath,
+                    "the plug-in directory (default: the description's PLUGINDIR, else ../plugins beside the "
+                    "program)")
+        ->type_name("DIR");
+    program.add_option("-f,--file", file, "runs the commands of FILE, one a line")->type_name("FILE");
+    program.add_flag("--echo", echo, "prints each command and comment before its answer");
+    program.add_flag("--no-host", noHost, "starts no host: only the commands that need none (schemalist)");
+    program
+        .add_option("--verbosity", verbosity,
+                    "log lines shown on standard error: 0 errors, 1 warnings (default), 2 notices, 3 "
+                    "information, 4 debugging")
+        ->type_name("N")
+        ->check(CLI::Range(0, 4).description(""));
+    program.add_flag("-v", moreVerbose, "one more level of log lines; -vvv shows the population");
+    program.add_option("HOST", description, "the host description (see examples/host.xml)");
 }
 
-TProgram::TOptions TProgram::ParseOptions(const std::vector<std::string>& arguments) const
+} // namespace
+
+bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const
 {
-    TOptions options;
-    bool onlyPositional = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const auto value = [&](const std::string& name) -> std::string {
-            if (i + 1 >= arguments.size()) {
-                Refuse(name + " needs a value");
-            }
-            return arguments[++i];
-        };
-        if (onlyPositional || argument.empty() || argument[0] != '-') {
-            if (options.fDescription.empty() && !options.fNoHost) {
-                options.fDescription = argument;
-            } else {
-                options.fCommands.push_back(argument);
-            }
-        } else if (argument == "--") {
-            onlyPositional = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.fHelp = true;
-        } else if (argument.find_first_not_of('v', 1) == std::string::npos && argument.size() > 1) {
-            options.fVerbosity += static_cast<int>(argument.size() - 1);
-        } else if (argument == "--verbosity") {
-            options.fVerbosity = ParseVerbosity(value(argument));
-        } else if (argument.compare(0, 12, "--verbosity=") == 0) {
-            options.fVerbosity = ParseVerbosity(argument.substr(12));
-        } else if (argument == "--plugins") {
-            options.fPluginPath = value(argument);
-        } else if (argument == "--file" || argument == "-f") {
-            options.fFile = value(argument);
-        } else if (argument == "--echo") {
-            options.fEcho = true;
-        } else if (argument == "--no-host") {
-            if (!options.fDescription.empty()) {
-                options.fCommands.insert(options.fCommands.begin(), options.fDescription);
-                options.fDescription.clear();
-            }
-            options.fNoHost = true;
-        } else {
-            Refuse("unknown option " + argument);
-        }
+    CLI::App program(kDescription, "unionhost");
+    DefineProgram(program, options.fNoHost, options.fVerbosity, options.fMoreVerbose, options.fPluginPath,
+                  options.fFile, options.fEcho, options.fDescription);
+    std::vector<std::string> words(arguments.rbegin(), arguments.rend());
+    try {
+        program.parse(words);
+    } catch (const CLI::CallForHelp&) {
+        fOut << program.help();
+        return false;
+    } catch (const CLI::ParseError& error) {
+        Refuse(error.what());
     }
-    if (!options.fHelp && !options.fNoHost && options.fDescription.empty()) {
+    options.fCommand = program.remaining();
+    if (!options.fCommand.empty() && options.fCommand.front().size() > 1 && options.fCommand.front()[0] == '-') {
+        const std::string name = options.fCommand.front().substr(0, options.fCommand.front().find('='));
+        const std::string nearest =
+            TSpelling::Nearest(name, {"--plugins", "--file", "--echo", "--no-host", "--verbosity", "--help"});
+        Refuse("unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+    }
+    if (options.fNoHost && !options.fDescription.empty()) {
+        // Without a host, the first word is the command.
+        options.fCommand.insert(options.fCommand.begin(), options.fDescription);
+        options.fDescription.clear();
+    }
+    if (!options.fNoHost && options.fDescription.empty()) {
         Refuse("no host description given");
     }
-    return options;
+    options.fVerbosity += options.fMoreVerbose;
+    return true;
 }
 
 std::string TProgram::DefaultPluginPath()
@@ -133,52 +129,64 @@ int TProgram::Run(const std::vector<std::string>& arguments)
 {
     TOptions options;
     try {
-        options = ParseOptions(arguments);
+        if (!ParseOptions(arguments, options)) {
+            return kExitOK;
+        }
     } catch (const TKSVException& error) {
         fErr << "unionhost: " << Describe(error) << " (unionhost --help tells the usage)" << std::endl;
-        return kExitStartFailed;
+        return kExitMisuse;
     }
-    if (options.fHelp) {
-        WriteUsage(fOut);
-        return kExitOK;
-    }
-    const TScopedLogger logger(boost::shared_ptr<ILogger>(new TLogFilter(fErr, options.fVerbosity)));
-    if (options.fNoHost) {
-        return RunCommands(options, nullptr);
-    }
-    std::unique_ptr<THost> host;
-    try {
-        const THostDescription description = THostDescriptionReader::Read(options.fDescription);
-        THost::TOptions hostOptions;
-        hostOptions.fPluginPath = options.fPluginPath;
-        if (hostOptions.fPluginPath.empty() && description.fPluginPath.empty()) {
-            hostOptions.fPluginPath = DefaultPluginPath();
-        }
-        hostOptions.fProgress = fTerminals.fError ? &fErr : nullptr;
-        host.reset(new THost(description, hostOptions));
-    } catch (const std::exception& error) {
-        fErr << "unionhost: " << Describe(error) << std::endl;
-        return kExitStartFailed;
-    }
-    return RunCommands(options, host.get());
-}
-
-int TProgram::RunCommands(const TOptions& options, THost* host)
-{
     TCommandInterpreter interpreter(fOut, fErr);
     interpreter.SetEcho(options.fEcho);
-    if (host != nullptr) {
-        RegisterCommandGroups(interpreter, *host);
-    } else {
-        RegisterHostFreeCommandGroups(interpreter);
+    RegisterCommandGroups(interpreter);
+
+    // The command is checked whole before anything starts.
+    TCommandInterpreter::TPrepared prepared;
+    const bool hasCommand = !options.fCommand.empty();
+    if (hasCommand) {
+        try {
+            prepared = interpreter.Prepare(options.fCommand);
+            if (prepared.fNeedsHost && options.fNoHost) {
+                Refuse("needs a host, and --no-host starts none");
+            }
+        } catch (const TKSVException& error) {
+            const std::string& name = options.fCommand.front();
+            fErr << "error: " << (interpreter.IsCommand(name) ? name + ": " : "") << error.GetDetail() << std::endl;
+            return kExitMisuse;
+        }
     }
 
-    unsigned int failures = 0;
-    for (const std::string& command : options.fCommands) {
-        if (interpreter.HasQuit()) {
-            break;
+    const TScopedLogger logger(boost::shared_ptr<ILogger>(new TLogFilter(fErr, options.fVerbosity)));
+    std::unique_ptr<THost> host;
+    const bool needsHost = !hasCommand || prepared.fNeedsHost || !options.fFile.empty();
+    if (needsHost && !options.fNoHost) {
+        try {
+            const THostDescription description = THostDescriptionReader::Read(options.fDescription);
+            THost::TOptions hostOptions;
+            hostOptions.fPluginPath = options.fPluginPath;
+            if (hostOptions.fPluginPath.empty() && description.fPluginPath.empty()) {
+                hostOptions.fPluginPath = DefaultPluginPath();
+            }
+            hostOptions.fProgress = fTerminals.fError ? &fErr : nullptr;
+            host.reset(new THost(description, hostOptions));
+        } catch (const std::exception& error) {
+            fErr << "unionhost: " << Describe(error) << std::endl;
+            return kExitMisuse;
         }
-        failures += interpreter.Execute(command) ? 0 : 1;
+    }
+    interpreter.SetHost(host.get());
+
+    unsigned int failures = 0;
+    bool found = false;
+    if (hasCommand) {
+        if (options.fEcho) {
+            fOut << "unionhost>";
+            for (const std::string& word : options.fCommand) {
+                fOut << " " << word;
+            }
+            fOut << "\n";
+        }
+        failures += interpreter.Run(prepared, &found) ? 0 : 1;
     }
     if (!options.fFile.empty() && !interpreter.HasQuit()) {
         std::ifstream file(options.fFile);
@@ -186,15 +194,20 @@ int TProgram::RunCommands(const TOptions& options, THost* host)
             fErr << "error: cannot read command file " << options.fFile << std::endl;
             return kExitCommandFailed;
         }
-        failures += interpreter.Run(file, false);
+        failures += interpreter.Run([&file](std::string& line) { return bool(std::getline(file, line)); }, &found);
     }
-    if (options.fCommands.empty() && options.fFile.empty()) {
-        failures += interpreter.Run(fIn, fTerminals.fInput);
+    if (!hasCommand && options.fFile.empty()) {
+        failures += RunInput(interpreter, found);
         if (fTerminals.fInput) {
             return kExitOK;
         }
     }
-    return failures == 0 ? kExitOK : kExitCommandFailed;
+    return failures == 0 && !found ? kExitOK : kExitCommandFailed;
+}
+
+unsigned int TProgram::RunInput(TCommandInterpreter& interpreter, bool& found)
+{
+    return interpreter.Run([this](std::string& line) { return bool(std::getline(fIn, line)); }, &found);
 }
 
 } // namespace NQOVKSV20

@@ -7,21 +7,24 @@
 
 namespace NQOVKSV20 {
 
-class THost;
+class TCommandInterpreter;
 
-// The unionhost program: reads its options and the host description, starts
-// the host and runs the commands. Exit status: 0, 1 when a command failed
-// (not in an interactive session), 2 when the program could not start.
+// The unionhost program: "unionhost [options] HOST COMMAND [ARGS...]" runs
+// one command; without a command it runs the lines of --file, or else a
+// shell on a terminal or the lines of standard input. The command's words
+// are checked before the host starts. Exit status: 0; 1 when a command
+// failed (not in an interactive session) or found a difference; 2 for a
+// command line it cannot take or a host that could not start.
 class TProgram {
 public:
     enum EExitStatus {
         kExitOK = 0,
         kExitCommandFailed = 1,
-        kExitStartFailed = 2,
+        kExitMisuse = 2,
     };
 
-    // Whether standard input and standard error are terminals: a prompt
-    // for the one, a progress line for the other.
+    // Whether standard input and standard error are terminals: a shell for
+    // the one, a progress line for the other.
     struct TTerminals {
         bool fInput = false;
         bool fError = false;
@@ -34,23 +37,24 @@ public:
 
     // The arguments without the program name.
     int Run(const std::vector<std::string>& arguments);
-    static void WriteUsage(std::ostream& out);
 
 private:
     struct TOptions {
         int fVerbosity = 1;
+        int fMoreVerbose = 0;
         std::string fPluginPath;
         std::string fFile;
         bool fEcho = false;
-        bool fHelp = false;
         bool fNoHost = false;
         std::string fDescription;
-        std::vector<std::string> fCommands;
+        std::vector<std::string> fCommand; // the command's name and its words
     };
 
-    TOptions ParseOptions(const std::vector<std::string>& arguments) const;
-    // Without a host only the host-free commands are there.
-    int RunCommands(const TOptions& options, THost* host);
+    // False when the usage was asked for (and written).
+    bool ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const;
+    int RunCommands(const TOptions& options, TCommandInterpreter& interpreter, bool hasCommand);
+    // The lines of standard input: the shell on a terminal, plain lines otherwise.
+    unsigned int RunInput(TCommandInterpreter& interpreter, bool& found);
     static std::string DefaultPluginPath();
 
     std::istream& fIn;

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <ostream>
 
 #include "host/TKSVException.h"
@@ -14,17 +13,6 @@
 namespace NQOVKSV20 {
 
 namespace {
-
-unsigned long Number(const std::string& text, const std::string& what, unsigned long most)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || *end != '\0' || value > most) {
-        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
-                            what + " must be a number from 0 to " + std::to_string(most) + ", not \"" + text + "\"");
-    }
-    return value;
-}
 
 // Blocks SIGINT and SIGTERM for this thread and the server's threads, which
 // inherit the mask, so that the signal is taken here by sigwait alone.
@@ -53,16 +41,28 @@ private:
     sigset_t fPrevious;
 };
 
-void Serve(const THost& host, TArguments& arguments, std::ostream& out)
-{
-    const std::string limit =
-        arguments.TakeOption("--max-request", std::to_string(TWbemServer::kDefaultMaxRequestSize));
-    const std::string address = arguments.TakeOptionalPositional("127.0.0.1");
-    const std::string port = arguments.TakeOptionalPositional("0");
-    arguments.Finish();
+struct TServeOptions {
+    std::string fAddress = "127.0.0.1";
+    int fPort = 0;
+    std::size_t fMaxRequest = TWbemServer::kDefaultMaxRequestSize;
+};
 
-    TWbemFrontEnd frontEnd(host, Number(limit, "--max-request", 1UL << 30));
-    frontEnd.Bind(address, static_cast<int>(Number(port, "the port", 65535)));
+void DefineServe(CLI::App& command, TServeOptions& options)
+{
+    command.add_option("ADDRESS", options.fAddress, "a loopback address")->capture_default_str();
+    command.add_option("PORT", options.fPort, "the port (0: a free one, printed)")
+        ->check(CLI::Range(0, 65535).description(""))
+        ->capture_default_str();
+    command.add_option("--max-request", options.fMaxRequest, "the largest request taken; larger ones get 413")
+        ->type_name("BYTES")
+        ->check(CLI::Range(std::size_t(0), std::size_t(1) << 30).description(""))
+        ->capture_default_str();
+}
+
+void Serve(const THost& host, const TServeOptions& options, std::ostream& out)
+{
+    TWbemFrontEnd frontEnd(host, options.fMaxRequest);
+    frontEnd.Bind(options.fAddress, options.fPort);
     const TStopSignals signals;
     frontEnd.Start();
     out << "serving " << frontEnd.GetUnionName() << " at " << frontEnd.GetUrl() << "/cimom\n";
@@ -78,16 +78,15 @@ void Serve(const THost& host, TArguments& arguments, std::ostream& out)
 
 } // namespace
 
-void RegisterWbemCommands(TCommandInterpreter& interpreter, THost& host)
+void RegisterWbemCommands(TCommandInterpreter& interpreter)
 {
-    const THost* served = &host;
-    interpreter.Register("serve", "serve [ADDRESS] [PORT] [--max-request BYTES]",
-                         "Serves the union namespace to WBEM clients (CIM-XML over HTTP, POST /cimom) on a loopback\n"
-                         "ADDRESS (127.0.0.1) and PORT (0: a free one, printed) until Ctrl-C or SIGTERM. The union\n"
-                         "namespace path answers classes, qualifiers, instance paths and associations of classes;\n"
-                         "each underlying namespace's path (root/union/plugin) answers GetClass and the instances of\n"
-                         "a class of its provider. Requests above BYTES (1 MiB) are refused.",
-                         [served](TArguments& arguments, std::ostream& out) { Serve(*served, arguments, out); });
+    interpreter.AddHostCommand<TServeOptions>(
+        "serve",
+        "Serves the union namespace to WBEM clients (CIM-XML over HTTP, POST /cimom) on a loopback ADDRESS and "
+        "PORT until Ctrl-C or SIGTERM. The union namespace path answers classes, qualifiers, instance paths and "
+        "associations of classes; each underlying namespace's path (root/union/plugin) answers GetClass and the "
+        "instances of a class of its provider.",
+        DefineServe, Serve);
 }
 
 } // namespace NQOVKSV20

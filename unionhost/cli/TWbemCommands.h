@@ -3,9 +3,8 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
-class THost;
 
 // "serve": the WBEM front end on loopback until SIGINT or SIGTERM.
-void RegisterWbemCommands(TCommandInterpreter& interpreter, THost& host);
+void RegisterWbemCommands(TCommandInterpreter& interpreter);
 
 } // namespace NQOVKSV20

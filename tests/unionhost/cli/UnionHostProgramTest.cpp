@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,24 @@ size_t CountLines(const std::string& text)
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A command as a shell hands it over: one argument per blank-separated word.
+TWords Words(const std::string& command)
+{
+    TWords words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 // The example host, with the plug-in directory of this build.
 class UnionHostProgramTest : public ::testing::Test {
 protected:
-    ProgramRunner::TResult RunExample(const TWords& commands, const std::string& input = std::string()) const
+    ProgramRunner::TResult RunExample(const TWords& command, const std::string& input = std::string()) const
     {
         TWords arguments{"--plugins", kPlugins, kExamples + "/host.xml"};
-        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        arguments.insert(arguments.end(), command.begin(), command.end());
         return fProgram.Run(arguments, input);
     }
 
@@ -50,7 +62,7 @@ class UnionHostCommandTest : public UnionHostProgramTest, public ::testing::With
 
 TEST_P(UnionHostCommandTest, AnswersOnTheExample)
 {
-    const ProgramRunner::TResult result = RunExample({GetParam().fCommand});
+    const ProgramRunner::TResult result = RunExample(Words(GetParam().fCommand));
     EXPECT_EQ(result.fStatus, 0) << GetParam().fDescription << "\n" << result.fErr;
     EXPECT_EQ(result.fErr, "") << GetParam().fDescription;
     if (GetParam().fWhole) {
@@ -113,13 +125,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "  1. root/union/plugin (provider plugin)\n  2. root/union/inventory (provider inventory)\n",
                      false},
         TCommandCase{"help lists every command", "help",
-                     "  associated NAME [--assoc-class C] [--result-class C] [--role R] [--result-role R]", false}));
+                     "  associated CLASS [--assoc-class CLASS] [--result-class CLASS] [--role R] [--result-role R]",
+                     false},
+        TCommandCase{"help tells one command", "help drift", "0 otherwise (as diff)", false},
+        TCommandCase{"a command's --help", "subclasses --help",
+                     "usage: subclasses CLASS [--deep] [--nsp PROVIDER] [--xml]\n", false}));
 
 TEST_F(UnionHostProgramTest, RefusesEveryChange)
 {
     for (const std::string& command :
          {std::string("delete ") + kAlpha, std::string("modify ") + kAlpha + " ElementName=renamed"}) {
-        const ProgramRunner::TResult result = RunExample({command});
+        const ProgramRunner::TResult result = RunExample(Words(command));
         EXPECT_EQ(result.fStatus, 1) << command;
         EXPECT_EQ(CountLines(result.fErr), 1u) << result.fErr;
         EXPECT_NE(result.fErr.find("error: " + command.substr(0, command.find(' ')) + ": operation refused"),
@@ -127,8 +143,7 @@ TEST_F(UnionHostProgramTest, RefusesEveryChange)
             << result.fErr;
     }
     // And the instance is still there, unchanged.
-    EXPECT_NE(RunExample({std::string("instance ") + kAlpha}).fOut.find("as the plugin namespace serves it"),
-              std::string::npos);
+    EXPECT_NE(RunExample({"instance", kAlpha}).fOut.find("as the plugin namespace serves it"), std::string::npos);
 }
 
 class UnionHostXmlTest : public UnionHostProgramTest, public ::testing::WithParamInterface<const char*> {};
@@ -138,7 +153,9 @@ TEST_P(UnionHostXmlTest, WritesCimXmlTheDtdAccepts)
     if (!test::XmlValidation::IsAvailable()) {
         GTEST_SKIP() << "no DTD at " << test::XmlValidation::DtdPath() << " or no xmllint";
     }
-    const ProgramRunner::TResult result = RunExample({std::string(GetParam()) + " --xml"});
+    TWords command = Words(GetParam());
+    command.push_back("--xml");
+    const ProgramRunner::TResult result = RunExample(command);
     ASSERT_EQ(result.fStatus, 0) << result.fErr;
     EXPECT_EQ(test::XmlValidation::Validate(result.fOut), "") << result.fOut;
 }
@@ -224,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFaultCase{"no description", {"--plugins", kPlugins}, 2, "unionhost: no host description given"},
         TFaultCase{"an unknown option", {"--frobnicate", kHost}, 2, "unknown option --frobnicate"},
-        TFaultCase{"a bad verbosity", {"--verbosity", "9", kHost}, 2, "--verbosity takes a number from 0"},
+        TFaultCase{"a bad verbosity", {"--verbosity", "9", kHost}, 2, "--verbosity: Value 9 not in range 0 to 4"},
         TFaultCase{"a missing description",
                    {"--plugins", kPlugins, kFixtures + "/none.xml"},
                    2,
@@ -250,34 +267,155 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "plug-in directory /nonexistent/plugins does not exist"},
         TFaultCase{"a plug-in that does not load", {"--plugins", "@", kHost}, 2, "cannot load plug-in"},
-        TFaultCase{"an unknown command",
-                   {"--plugins", kPlugins, kHost, "frobnicate"},
-                   1,
-                   "error: unknown command \"frobnicate\""},
         TFaultCase{"an unknown class",
-                   {"--plugins", kPlugins, kHost, "subclasses EX_Nope"},
+                   {"--plugins", kPlugins, kHost, "subclasses", "EX_Nope"},
                    1,
                    "error: subclasses: not found: class \"EX_Nope\" in the union namespace"},
         TFaultCase{"an unknown provider",
-                   {"--plugins", kPlugins, kHost, "class EX_System --nsp nope"},
+                   {"--plugins", kPlugins, kHost, "class", "EX_System", "--nsp", "nope"},
                    1,
                    "error: class: not found: attached namespace of provider \"nope\" (attached: plugin, inventory)"},
         TFaultCase{"a malformed object path",
-                   {"--plugins", kPlugins, kHost, "instance EX_System.Name="},
+                   {"--plugins", kPlugins, kHost, "instance", "EX_System.Name="},
                    1,
                    "error: instance: malformed object path \"EX_System.Name=\" at character 16"},
         TFaultCase{"an instance nobody has",
-                   {"--plugins", kPlugins, kHost, "instance EX_System.CreationClassName=\"x\",Name=\"y\""},
+                   {"--plugins", kPlugins, kHost, "instance", "EX_System.CreationClassName=\"x\",Name=\"y\""},
                    1,
                    "error: instance: not found: instance EX_System."},
-        TFaultCase{"bad arguments",
-                   {"--plugins", kPlugins, kHost, "class"},
-                   1,
-                   "error: class: missing a class name (usage: class NAME [--nsp PROVIDER] [--brief] [--xml])"},
         TFaultCase{"a missing command file",
                    {"--plugins", kPlugins, "--file", "/nonexistent/tour", kHost},
                    1,
                    "cannot read command file /nonexistent/tour"}));
+
+struct TCommandLineCase {
+    const char* fDescription;
+    TWords fArguments; // "@host" is the example host, "@none" a description that does not exist
+    std::string fInput;
+    int fStatus;
+    std::string fOut; // a part of the output ("" for none at all)
+    std::string fErr; // a part of the messages ("" for none at all)
+    // Names the case in test listings.
+    friend void PrintTo(const TCommandLineCase& testCase, std::ostream* out) { *out << testCase.fDescription; }
+};
+
+class UnionHostCommandLineTest : public UnionHostProgramTest, public ::testing::WithParamInterface<TCommandLineCase> {};
+
+// What the program makes of its whole command line: which words are its
+// own, which the command's, and what it refuses before the host starts (a
+// description that does not exist shows that nothing started).
+TEST_P(UnionHostCommandLineTest, TakesOneCommandWithItsArguments)
+{
+    const TCommandLineCase& line = GetParam();
+    TWords arguments{"--plugins", kPlugins};
+    for (const std::string& word : line.fArguments) {
+        arguments.push_back(word == "@host" ? kHost : word == "@none" ? kFixtures + "/none.xml" : word);
+    }
+    const ProgramRunner::TResult result = fProgram.Run(arguments, line.fInput);
+    EXPECT_EQ(result.fStatus, line.fStatus) << line.fDescription << "\n" << result.fErr;
+    const auto contains = [](const std::string& text, const std::string& part) {
+        return part.empty() ? text.empty() : text.find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(contains(result.fOut, line.fOut)) << line.fDescription << "\n" << result.fOut;
+    EXPECT_TRUE(contains(result.fErr, line.fErr)) << line.fDescription << "\n" << result.fErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnionHostCommandLineTest,
+    ::testing::Values(
+        TCommandLineCase{"one command with its arguments",
+                         {"@host", "class", "EX_ComputerSystem", "--nsp", "inventory"},
+                         "",
+                         0,
+                         "// from root/union/inventory (provider inventory)\n",
+                         ""},
+        TCommandLineCase{"an option's value joined with =",
+                         {"@host", "class", "INV_Rack", "--nsp=inventory"},
+                         "",
+                         0,
+                         "[Key] string Tag;",
+                         ""},
+        TCommandLineCase{"the program's options before the host and before the command",
+                         {"--echo", "@host", "--verbosity", "0", "roots"},
+                         "",
+                         0,
+                         "unionhost> roots\nEX_Dependency\n",
+                         ""},
+        TCommandLineCase{"an option after the command is the command's",
+                         {"@none", "roots", "--echo"},
+                         "",
+                         2,
+                         "",
+                         "error: roots: unknown option --echo (usage: roots [--xml])"},
+        TCommandLineCase{"an unknown option of the program",
+                         {"--ehco", "@none", "roots"},
+                         "",
+                         2,
+                         "",
+                         "unionhost: unknown option --ehco; did you mean --echo?"},
+        TCommandLineCase{"a quoted object path is one argument",
+                         {"@host", "instance", kGamma},
+                         "",
+                         0,
+                         "    RackTag = \"r1\";\n",
+                         ""},
+        TCommandLineCase{"no command: the lines of standard input, quotes kept in a word",
+                         {"@host"},
+                         std::string("instance ") + kAlpha + "\nroots\n",
+                         0,
+                         "as the plugin namespace serves it\";\n    Architecture = \"x86_64\";\n    MemoryMiB = "
+                         "16384;\n    Roles = {\"web\", \"ssh\"};\n};\nEX_Dependency\n",
+                         ""},
+        TCommandLineCase{"a quote left open on a line",
+                         {"@host"},
+                         "instance A.K=\"x\nroots\n",
+                         1,
+                         "EX_Dependency\n",
+                         "error: a double quote is not closed\n"},
+        TCommandLineCase{"an unknown word, before anything starts",
+                         {"@none", "subclass", "EX_System"},
+                         "",
+                         2,
+                         "",
+                         "error: unknown command \"subclass\"; did you mean \"subclasses\"?"},
+        TCommandLineCase{"a word too many, before anything starts",
+                         {"@none", "roots", "EX_System"},
+                         "",
+                         2,
+                         "",
+                         "error: roots: unexpected argument EX_System (usage: roots [--xml])\n"},
+        TCommandLineCase{"a missing argument, before anything starts",
+                         {"@none", "class"},
+                         "",
+                         2,
+                         "",
+                         "error: class: CLASS is required (usage: class CLASS [--nsp PROVIDER] [--brief] [--xml])"},
+        TCommandLineCase{"an unknown option of a command, with the nearest",
+                         {"@none", "subclasses", "EX_System", "--dep"},
+                         "",
+                         2,
+                         "",
+                         "error: subclasses: unknown option --dep; did you mean --deep?"},
+        TCommandLineCase{"a command's help needs no host",
+                         {"@none", "class", "--help"},
+                         "",
+                         0,
+                         "usage: class CLASS [--nsp PROVIDER] [--brief] [--xml]\n",
+                         ""},
+        TCommandLineCase{"help needs no host",
+                         {"@none", "help", "serve"},
+                         "",
+                         0,
+                         "usage: serve [ADDRESS] [PORT] [--max-request BYTES]\n",
+                         ""},
+        TCommandLineCase{"a host command without a host",
+                         {"--no-host", "roots"},
+                         "",
+                         2,
+                         "",
+                         "error: roots: needs a host, and --no-host starts none\n"},
+        TCommandLineCase{
+            "the program's own help", {"--help"}, "", 0, "usage: unionhost [options] HOST COMMAND [ARGS...]\n", ""}));
 
 TEST_F(UnionHostProgramTest, SaysSoWhenThePluginDirectoryHasNoUnionProvider)
 {
@@ -296,7 +434,10 @@ TEST_F(UnionHostProgramTest, LoadsTheSampleSchemaAndAnswersForIt)
         GTEST_SKIP() << "the sample schema was not deployed to " << kPlugins;
     }
     const auto run = [this](const std::string& command) {
-        return fProgram.Run({"--plugins", kPlugins, kExamples + "/cim-sample/host.xml", command});
+        TWords arguments{"--plugins", kPlugins, kExamples + "/cim-sample/host.xml"};
+        const TWords words = Words(command);
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        return fProgram.Run(arguments);
     };
     const ProgramRunner::TResult tree = run("tree");
     ASSERT_EQ(tree.fStatus, 0) << tree.fErr;

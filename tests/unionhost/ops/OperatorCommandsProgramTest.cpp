@@ -23,10 +23,10 @@ const std::string kFixtures = OPS_FIXTURES;
 const std::string kExampleHost = std::string(UNIONHOST_EXAMPLES) + "/host.xml";
 const std::string kSample = std::string(UNION_SHARED_DIR) + "/cim-schema-sample";
 
-ProgramRunner::TResult RunOnExample(const std::vector<std::string>& commands)
+ProgramRunner::TResult RunOnExample(const std::vector<std::string>& command)
 {
     std::vector<std::string> arguments{"--plugins", UNIONHOST_PLUGINS, kExampleHost};
-    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    arguments.insert(arguments.end(), command.begin(), command.end());
     return ProgramRunner(UNIONHOST_PROGRAM).Run(arguments);
 }
 
@@ -57,12 +57,21 @@ public:
     std::string ListPath() const { return PathIn(fScratch, "root/data/schema/schema.xml"); }
     std::string SchemaPath() const { return PathIn(fScratch, "plugins/data/schema"); }
 
-    ProgramRunner::TResult Run(const std::vector<std::string>& commands) const
+    // The program's arguments after the host: one command, or --file FILE.
+    ProgramRunner::TResult Run(const std::vector<std::string>& words) const
     {
-        std::vector<std::string> arguments{PathIn(fScratch, "host.xml")};
-        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        std::vector<std::string> arguments;
+        if (!words.empty() && words.front() == "--file") {
+            arguments = words;
+            arguments.push_back(PathIn(fScratch, "host.xml"));
+        } else {
+            arguments.push_back(PathIn(fScratch, "host.xml"));
+            arguments.insert(arguments.end(), words.begin(), words.end());
+        }
         return ProgramRunner(UNIONHOST_PROGRAM).Run(arguments);
     }
+    // A command file in the scratch folder.
+    std::string WriteCommands(const std::string& lines) const { return fScratch.Write("commands.txt", lines); }
 
 private:
     TTemporaryDirectory fScratch;
@@ -82,22 +91,22 @@ TEST(OperatorCommandsProgramTest, HealthOnTheExampleShowsAFullLoad)
 TEST(OperatorCommandsProgramTest, DriftOnTheExampleAsTextAndJson)
 {
     const ProgramRunner::TResult text = RunOnExample({"drift"});
-    EXPECT_EQ(0, text.fStatus) << text.fErr;
+    EXPECT_EQ(1, text.fStatus) << text.fErr;
     EXPECT_EQ(0u, text.fOut.find("3 class names defined by more than one of 2 namespaces; 1 differs.\n"
                                  "EX_ComputerSystem, answered from root/union/plugin:\n"
                                  "  root/union/plugin | root/union/inventory\n"))
         << text.fOut;
     EXPECT_NE(std::string::npos, text.fOut.find("    property RackTag: (none) | string\n")) << text.fOut;
 
-    const ProgramRunner::TResult json = RunOnExample({"drift --json"});
-    EXPECT_EQ(0, json.fStatus) << json.fErr;
+    const ProgramRunner::TResult json = RunOnExample({"drift", "--json"});
+    EXPECT_EQ(1, json.fStatus) << json.fErr;
     std::istringstream in(json.fOut);
     boost::property_tree::ptree root;
     ASSERT_NO_THROW(boost::property_tree::read_json(in, root)) << json.fOut;
     EXPECT_EQ("EX_ComputerSystem", root.get_child("classes").front().second.get<std::string>("name"));
 
-    const ProgramRunner::TResult wrong = RunOnExample({"drift --xml"});
-    EXPECT_EQ(1, wrong.fStatus);
+    const ProgramRunner::TResult wrong = RunOnExample({"drift", "--xml"});
+    EXPECT_EQ(2, wrong.fStatus);
     EXPECT_NE(std::string::npos, wrong.fErr.find("error: drift: ")) << wrong.fErr;
 }
 
@@ -106,7 +115,8 @@ TEST(OperatorCommandsProgramTest, HealthNamesTheMissingAndTheMalformedFile)
     Deployment deployment;
     deployment.UseSchemaFiles(kFixtures + "/schema");
     fs::copy_file(kFixtures + "/health-list.xml", deployment.ListPath());
-    const ProgramRunner::TResult result = deployment.Run({"health", "class OPS_Thing"});
+    const ProgramRunner::TResult result =
+        deployment.Run({"--file", deployment.WriteCommands("health\nclass OPS_Thing\n")});
     EXPECT_EQ(0, result.fStatus) << result.fErr;
     const std::string schema = deployment.SchemaPath();
     EXPECT_EQ(0u, result.fOut.find("Schema list " + deployment.ListPath() +
@@ -133,7 +143,7 @@ TEST(OperatorCommandsProgramTest, SchemaListRefusesACycleAndKeepsTheGoodList)
     const std::string before = ReadFile(deployment.ListPath());
 
     const ProgramRunner::TResult result =
-        deployment.Run({"schemalist " + kFixtures + "/cycle --output " + deployment.ListPath()});
+        deployment.Run({"schemalist", kFixtures + "/cycle", "--output", deployment.ListPath()});
     EXPECT_EQ(1, result.fStatus);
     EXPECT_EQ("", result.fOut);
     EXPECT_NE(std::string::npos,
@@ -154,7 +164,7 @@ TEST(OperatorCommandsProgramTest, AWrittenListLoadsInOnePass)
     fs::copy_file(kFixtures + "/health-list.xml", deployment.ListPath());
 
     const ProgramRunner::TResult written =
-        deployment.Run({"schemalist " + deployment.SchemaPath() + " --output " + deployment.ListPath()});
+        deployment.Run({"schemalist", deployment.SchemaPath(), "--output", deployment.ListPath()});
     EXPECT_EQ(0, written.fStatus) << written.fErr;
     EXPECT_EQ("wrote " + deployment.ListPath() + ": 3 files\n", written.fOut);
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<schema version=\"1.0\">\n"
@@ -178,15 +188,15 @@ TEST(OperatorCommandsProgramTest, TheFirstListIsWrittenWithoutAHost)
 
     const ProgramRunner::TResult written =
         ProgramRunner(UNIONHOST_PROGRAM)
-            .Run({"--no-host", "schemalist " + deployment.SchemaPath() + " --output " + deployment.ListPath()});
+            .Run({"--no-host", "schemalist", deployment.SchemaPath(), "--output", deployment.ListPath()});
     EXPECT_EQ(0, written.fStatus) << written.fErr;
     EXPECT_EQ("wrote " + deployment.ListPath() + ": 3 files\n", written.fOut);
     const ProgramRunner::TResult loaded = deployment.Run({"health"});
     EXPECT_NE(std::string::npos, loaded.fOut.find(": 3 files listed, 3 loaded, 0 failed.\n")) << loaded.fOut;
 
     const ProgramRunner::TResult hostCommand = ProgramRunner(UNIONHOST_PROGRAM).Run({"--no-host", "roots"});
-    EXPECT_EQ(1, hostCommand.fStatus);
-    EXPECT_NE(std::string::npos, hostCommand.fErr.find("unknown command \"roots\"")) << hostCommand.fErr;
+    EXPECT_EQ(2, hostCommand.fStatus);
+    EXPECT_NE(std::string::npos, hostCommand.fErr.find("roots: needs a host")) << hostCommand.fErr;
 }
 
 TEST(OperatorCommandsProgramTest, TheSampleSchemaLoadsThroughItsGeneratedList)
@@ -198,10 +208,11 @@ TEST(OperatorCommandsProgramTest, TheSampleSchemaLoadsThroughItsGeneratedList)
     Deployment deployment;
     deployment.UseSchemaFiles(kSample);
     const ProgramRunner::TResult written =
-        RunOnExample({"schemalist " + kSample + " --version 2.42.0 --output " + deployment.ListPath()});
+        RunOnExample({"schemalist", kSample, "--version", "2.42.0", "--output", deployment.ListPath()});
     EXPECT_EQ(0, written.fStatus) << written.fErr;
 
-    const ProgramRunner::TResult loaded = deployment.Run({"health", "class CIM_ComputerSystem"});
+    const ProgramRunner::TResult loaded =
+        deployment.Run({"--file", deployment.WriteCommands("health\nclass CIM_ComputerSystem\n")});
     EXPECT_EQ(0, loaded.fStatus) << loaded.fErr;
     EXPECT_EQ(0u, loaded.fOut.find("Schema list " + deployment.ListPath() +
                                    ": 38 files listed, 38 loaded, 0 failed.\n"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -19,14 +20,17 @@ namespace {
 
 using testing::HasSubstr;
 
-std::vector<std::string> Program(const std::string& command)
+std::vector<std::string> Program(const std::vector<std::string>& command)
 {
-    return {WBEM_PROGRAM, "--plugins", WBEM_PLUGINS, WBEM_EXAMPLES "/host.xml", command};
+    std::vector<std::string> arguments{WBEM_PROGRAM, "--plugins", WBEM_PLUGINS, WBEM_EXAMPLES "/host.xml"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
 }
 
 TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
 {
-    ServeProcess serve(Program("serve"));
+    // The address and port as separate arguments, as every command line has them.
+    ServeProcess serve(Program({"serve", "127.0.0.1", "0"}));
     ASSERT_TRUE(serve.IsRunning());
     const std::string shown = serve.ReadUntil("stop with", std::chrono::seconds(20));
     std::smatch port;
@@ -47,15 +51,18 @@ TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
 
 TEST(TWbemServeCommandTest, RefusesAnAddressOffLoopbackAndAPortOutOfRange)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"serve 192.0.2.1 5988", "loopback address only"},
-        {"serve 127.0.0.1 70000", "the port must be a number from 0 to 65535"},
-        {"serve 127.0.0.1 0 extra", "usage: serve"},
+    // An address off loopback is refused when the server binds; the words
+    // before the host starts.
+    const std::vector<std::tuple<std::vector<std::string>, std::string, int>> cases = {
+        {{"serve", "192.0.2.1", "5988"}, "loopback address only", 1},
+        {{"serve", "127.0.0.1", "70000"}, "PORT: Value 70000 not in range 0 to 65535", 2},
+        {{"serve", "127.0.0.1", "0", "extra"}, "unexpected argument extra (usage: serve", 2},
     };
     for (const auto& refused : cases) {
-        ServeProcess serve(Program(refused.first));
-        EXPECT_THAT(serve.ReadUntil("usage", std::chrono::seconds(20)), HasSubstr(refused.second)) << refused.first;
-        EXPECT_EQ(1, serve.Wait()) << refused.first;
+        const std::string& message = std::get<1>(refused);
+        ServeProcess serve(Program(std::get<0>(refused)));
+        EXPECT_THAT(serve.ReadUntil(message, std::chrono::seconds(20)), HasSubstr(message)) << message;
+        EXPECT_EQ(std::get<2>(refused), serve.Wait()) << message;
     }
 }
 

@@ -1,0 +1,32 @@
+#include "unionhost/cli/TCommonOptions.h"
+
+namespace NQOVKSV20 {
+
+void TCommonOptions::AddNothing(CLI::App&, TNoOptions&) {}
+
+void TCommonOptions::AddClass(CLI::App& command, std::string& name, const std::string& description)
+{
+    command.add_option("CLASS", name, description)->required()->type_name("CLASS");
+}
+
+void TCommonOptions::AddProvider(CLI::App& command, std::string& provider)
+{
+    command
+        .add_option("--nsp", provider,
+                    "looks the class up with the context entry nspID=PROVIDER: the first attached namespace of that "
+                    "provider answers instead of the repository")
+        ->type_name("PROVIDER");
+}
+
+void TCommonOptions::AddXml(CLI::App& command, bool& xml)
+{
+    command.add_flag("--xml", xml, "writes the answer as a DSP0201 CIM-XML document");
+}
+
+void TCommonOptions::AddClassFilter(CLI::App& command, const std::string& name, std::string& value,
+                                    const std::string& description)
+{
+    command.add_option(name, value, description)->type_name("CLASS");
+}
+
+} // namespace NQOVKSV20
