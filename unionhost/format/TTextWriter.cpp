@@ -101,8 +101,9 @@ std::string ScopeText(ICIMQualifierDecl::EScope scope)
     return text;
 }
 
-// Only what differs from the defaults (EnableOverride, ToSubclass).
-std::string FlavorText(ICIMQualifierDecl::EFlavor flavor)
+} // namespace
+
+std::string TTextWriter::FormatFlavor(ICIMQualifierDecl::EFlavor flavor)
 {
     std::vector<std::string> names;
     if ((flavor & ICIMQualifierDecl::kFlavorOverridable) == 0) {
@@ -123,8 +124,6 @@ std::string FlavorText(ICIMQualifierDecl::EFlavor flavor)
     }
     return text;
 }
-
-} // namespace
 
 std::string TTextWriter::FormatValue(const TCIMValue& value)
 {
@@ -231,7 +230,7 @@ void TTextWriter::WriteQualifierDecl(const ICIMQualifierDecl& decl)
         fOut << " = " << FormatValue(value);
     }
     fOut << ", Scope(" << ScopeText(decl.GetScope()) << ")";
-    const std::string flavor = FlavorText(decl.GetFlavor());
+    const std::string flavor = FormatFlavor(decl.GetFlavor());
     if (!flavor.empty()) {
         fOut << ", Flavor(" << flavor << ")";
     }

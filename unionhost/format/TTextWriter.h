@@ -27,6 +27,9 @@ public:
 
     // Strings quoted with \" and \\ escaped, arrays in braces, "null".
     static std::string FormatValue(const TCIMValue& value);
+    // Only what differs from the defaults (EnableOverride, ToSubclass):
+    // "DisableOverride, Restricted"; "" for the defaults.
+    static std::string FormatFlavor(ICIMQualifierDecl::EFlavor flavor);
     // "[Key, Description("...")] " or "" for an element without qualifiers.
     static std::string FormatQualifiers(const ICIMNamedElement& element, bool brief = false);
 

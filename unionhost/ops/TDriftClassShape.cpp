@@ -7,6 +7,7 @@
 #include "host/ICIMPropertyDecl.h"
 #include "host/ICIMQualifier.h"
 #include "host/TCIMValue.h"
+#include "unionhost/format/TTextWriter.h"
 
 namespace NQOVKSV20 {
 
@@ -63,7 +64,8 @@ TDriftClassShape::TTextMap TDriftClassShape::TakeQualifiers(const ICIMNamedEleme
                                 TContextMap());
     TTextMap texts;
     for (const boost::shared_ptr<ICIMQualifier>& qualifier : qualifiers) {
-        texts[qualifier->GetName()] = ValueText(qualifier->GetValue());
+        texts[qualifier->GetName()] =
+            TQualifierText{ValueText(qualifier->GetValue()), TTextWriter::FormatFlavor(qualifier->GetFlavor())};
     }
     return texts;
 }
@@ -86,6 +88,8 @@ TDriftClassShape TDriftClassShape::Take(const boost::shared_ptr<ICIMClass>& cimC
         feature.fName = decl->GetName();
         feature.fType = TypeText(*decl);
         feature.fQualifiers = TakeQualifiers(*decl);
+        feature.fHasDefault = !decl->GetDefaultValue().IsNull();
+        feature.fDefault = feature.fHasDefault ? ValueText(decl->GetDefaultValue()) : std::string();
     }
 
     std::vector<boost::shared_ptr<ICIMMethodDecl>> methods;
@@ -97,10 +101,14 @@ TDriftClassShape TDriftClassShape::Take(const boost::shared_ptr<ICIMClass>& cimC
             boost::bind(&Collect<ICIMPropertyDecl>, boost::ref(parameters), boost::placeholders::_1), none);
         const std::string returnType = decl->GetReturnType().GetName();
         std::string signature = (returnType.empty() ? "void" : returnType) + " " + decl->GetName() + "(";
-        for (std::size_t index = 0; index < parameters.size(); ++index) {
-            signature += (index > 0 ? ", " : "") + TypeText(*parameters[index]) + " " + parameters[index]->GetName();
-        }
         TFeature& feature = shape.fMethods[decl->GetName()];
+        for (std::size_t index = 0; index < parameters.size(); ++index) {
+            const ICIMPropertyDecl& parameter = *parameters[index];
+            signature += (index > 0 ? ", " : "") + TypeText(parameter) + " " + parameter.GetName();
+            for (const auto& qualifier : TakeQualifiers(parameter)) {
+                feature.fParameterQualifiers["(" + parameter.GetName() + ")." + qualifier.first] = qualifier.second;
+            }
+        }
         feature.fName = decl->GetName();
         feature.fType = signature + ")";
         feature.fQualifiers = TakeQualifiers(*decl);

@@ -18,12 +18,21 @@ class TCIMValue;
 // definitions from different namespaces compare member by member. Property,
 // method, key and qualifier names compare without case, as CIM names do.
 struct TDriftClassShape {
-    typedef std::map<std::string, std::string, TNoCase> TTextMap;
+    // A qualifier's value text, and its flavor where it is not the default
+    // ("DisableOverride, Restricted"; "" for the default).
+    struct TQualifierText {
+        std::string fValue;
+        std::string fFlavor;
+    };
+    typedef std::map<std::string, TQualifierText, TNoCase> TTextMap;
 
     struct TFeature {
         std::string fName;
-        std::string fType;    // "string", "uint16[]", "EX_System REF"; a method's signature
-        TTextMap fQualifiers; // name to value text
+        std::string fType;        // "string", "uint16[]", "EX_System REF"; a method's signature
+        TTextMap fQualifiers;     // by name
+        bool fHasDefault = false; // a property's default value, where it has one
+        std::string fDefault;
+        TTextMap fParameterQualifiers; // a method's, as "(Parameter).Qualifier"
     };
     typedef std::map<std::string, TFeature, TNoCase> TFeatureMap;
 

@@ -2,10 +2,7 @@
 
 #include <string>
 
-// The JSON reader pulls in the old bind header; this keeps it quiet.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <nlohmann/json.hpp>
 
 #include "unionhost/ops/TDriftReport.h"
 
@@ -13,58 +10,38 @@ namespace NQOVKSV20 {
 
 namespace {
 
-using boost::property_tree::ptree;
+using json = nlohmann::ordered_json;
 
-void Append(ptree& list, const ptree& item)
+json Side(bool present, const std::string& text)
 {
-    list.push_back(std::make_pair(std::string(), item));
+    return present ? json(text) : json(nullptr);
 }
 
-ptree DifferenceTree(const TDriftReport::TDifference& difference)
+json DifferenceJson(const TDriftReport::TDifference& difference)
 {
-    ptree tree;
-    tree.put("namespace", difference.fNamespace);
-    tree.put("aspect", TDriftReport::GetAspectName(difference.fAspect));
-    if (!difference.fElement.empty()) {
-        tree.put("element", difference.fElement);
-    }
-    // put() would read the dots of "Name.Key" as a path.
-    if (difference.fInFirst) {
-        tree.push_back(std::make_pair("first", ptree(difference.fFirst)));
-    }
-    if (difference.fInOther) {
-        tree.push_back(std::make_pair("other", ptree(difference.fOther)));
-    }
-    return tree;
+    return json{{"namespace", difference.fNamespace},
+                {"aspect", TDriftReport::GetAspectName(difference.fAspect)},
+                {"element", difference.fElement},
+                {"first", Side(difference.fInFirst, difference.fFirst)},
+                {"other", Side(difference.fInOther, difference.fOther)}};
 }
 
 } // namespace
 
 void TDriftJsonWriter::Write(const TDriftReport& report, std::ostream& out)
 {
-    ptree root;
-    ptree namespaces;
-    for (const std::string& name : report.GetNamespaces()) {
-        Append(namespaces, ptree(name));
-    }
-    root.add_child("namespaces", namespaces);
-    root.put("sharedClasses", report.GetSharedClassCount());
-    ptree classes;
+    json classes = json::array();
     for (const TDriftReport::TClassDrift& drift : report.GetDrifts()) {
-        ptree item;
-        item.put("name", drift.fClassName);
-        item.put("first", drift.fFirstNamespace);
-        ptree differences;
+        json differences = json::array();
         for (const TDriftReport::TDifference& difference : drift.fDifferences) {
-            Append(differences, DifferenceTree(difference));
+            differences.push_back(DifferenceJson(difference));
         }
-        item.add_child("differences", differences);
-        Append(classes, item);
+        classes.push_back(
+            json{{"name", drift.fClassName}, {"first", drift.fFirstNamespace}, {"differences", differences}});
     }
-    if (!classes.empty()) {
-        root.add_child("classes", classes);
-    }
-    boost::property_tree::write_json(out, root, true);
+    const json root{
+        {"namespaces", report.GetNamespaces()}, {"sharedClasses", report.GetSharedClassCount()}, {"classes", classes}};
+    out << root.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }
 
 } // namespace NQOVKSV20

@@ -7,11 +7,13 @@ namespace NQOVKSV20 {
 class TDriftReport;
 
 // The drift report as JSON, for scripts:
-//   {"namespaces": [...], "sharedClasses": "2",
+//   {"namespaces": [...], "sharedClasses": 2,
 //    "classes": [{"name": ..., "first": ..., "differences":
 //      [{"namespace": ..., "aspect": ..., "element": ..., "first": ..., "other": ...}]}]}
-// Written with Boost.PropertyTree, so counts are strings, a side that lacks
-// the element has no "first" or "other", and an empty list of classes is left out.
+// Counts are numbers; "classes" is there even when empty; "element" is ""
+// for the superclass; "first" or "other" is null on the side that lacks
+// the element. Texts are written as UTF-8, escaped only where JSON needs it
+// (bytes that are no UTF-8 become U+FFFD).
 class TDriftJsonWriter {
 public:
     static void Write(const TDriftReport& report, std::ostream& out);

@@ -72,9 +72,9 @@ void CompareMaps(const TMap& first, const TMap& other, TText text,
     }
 }
 
-std::string QualifierText(const std::pair<const std::string, std::string>& entry)
+std::string QualifierText(const std::pair<const std::string, TDriftClassShape::TQualifierText>& entry)
 {
-    return entry.second;
+    return entry.second.fValue;
 }
 
 std::string FeatureText(const std::pair<const std::string, TDriftClassShape::TFeature>& entry)
@@ -89,6 +89,27 @@ void Add(std::vector<TDriftReport::TDifference>& differences, const std::string&
     differences.push_back(Difference(otherNamespace, aspect, prefix + element, first, other));
 }
 
+// Values as CompareMaps finds them; flavors of the qualifiers both sides have.
+void CompareQualifiers(const std::string& otherNamespace, const std::string& prefix,
+                       const TDriftClassShape::TTextMap& first, const TDriftClassShape::TTextMap& other,
+                       std::vector<TDriftReport::TDifference>& differences)
+{
+    using namespace boost::placeholders;
+    CompareMaps(
+        first, other, &QualifierText,
+        boost::bind(&Add, boost::ref(differences), otherNamespace, TDriftReport::kQualifier, prefix, _1, _2, _3));
+    const std::string kDefault = "(default)";
+    for (const auto& entry : first) {
+        const TDriftClassShape::TTextMap::const_iterator match = other.find(entry.first);
+        if (match != other.end() && entry.second.fFlavor != match->second.fFlavor) {
+            const std::string& left = entry.second.fFlavor;
+            const std::string& right = match->second.fFlavor;
+            Add(differences, otherNamespace, TDriftReport::kFlavor, prefix, entry.first,
+                left.empty() ? &kDefault : &left, right.empty() ? &kDefault : &right);
+        }
+    }
+}
+
 void CompareFeatures(const std::string& otherNamespace, TDriftReport::EAspect aspect, const std::string& suffix,
                      const TDriftClassShape::TFeatureMap& first, const TDriftClassShape::TFeatureMap& other,
                      std::vector<TDriftReport::TDifference>& differences)
@@ -98,18 +119,70 @@ void CompareFeatures(const std::string& otherNamespace, TDriftReport::EAspect as
                 boost::bind(&Add, boost::ref(differences), otherNamespace, aspect, std::string(), _1, _2, _3));
     for (const auto& entry : first) {
         const TDriftClassShape::TFeatureMap::const_iterator match = other.find(entry.first);
-        if (match != other.end()) {
-            CompareMaps(entry.second.fQualifiers, match->second.fQualifiers, &QualifierText,
-                        boost::bind(&Add, boost::ref(differences), otherNamespace, TDriftReport::kQualifier,
-                                    entry.second.fName + suffix + ".", _1, _2, _3));
+        if (match == other.end()) {
+            continue;
         }
+        const TDriftClassShape::TFeature& left = entry.second;
+        const TDriftClassShape::TFeature& right = match->second;
+        if (left.fHasDefault != right.fHasDefault || left.fDefault != right.fDefault) {
+            Add(differences, otherNamespace, TDriftReport::kDefault, std::string(), left.fName,
+                left.fHasDefault ? &left.fDefault : nullptr, right.fHasDefault ? &right.fDefault : nullptr);
+        }
+        CompareQualifiers(otherNamespace, left.fName + suffix + ".", left.fQualifiers, right.fQualifiers, differences);
+        CompareQualifiers(otherNamespace, left.fName, left.fParameterQualifiers, right.fParameterQualifiers,
+                          differences);
     }
 }
 
-std::string Shorten(const std::string& text)
+const std::size_t kLineWidth = 100;
+
+std::string Plural(std::size_t count, const char* one, const char* many)
 {
-    const std::size_t kLimit = 60;
-    return text.size() <= kLimit ? text : text.substr(0, kLimit - 3) + "...";
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string SideText(bool present, const std::string& text)
+{
+    return present ? text : "(none)";
+}
+
+// Lines of at most width (a word longer stays whole), broken at a blank,
+// which the break takes; line breaks in the text are kept.
+std::vector<std::string> WrapLines(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type newline = text.find('\n', start);
+        std::string rest = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        while (rest.size() > width) {
+            std::string::size_type cut = rest.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) {
+                cut = rest.find(' ', width);
+            }
+            if (cut == std::string::npos) {
+                break;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, cut + 1);
+        }
+        lines.push_back(rest);
+        if (newline == std::string::npos) {
+            return lines;
+        }
+        start = newline + 1;
+    }
+}
+
+// One side of a difference that takes more than its line: the namespace,
+// then the text below it.
+void WriteSide(std::ostream& out, const std::string& name, const std::string& text)
+{
+    const std::string indent(8, ' ');
+    out << "      " << name << ":\n";
+    for (const std::string& line : WrapLines(text, kLineWidth - indent.size())) {
+        out << indent << line << "\n";
+    }
 }
 
 } // namespace
@@ -121,12 +194,16 @@ const char* TDriftReport::GetAspectName(EAspect aspect)
         return "superclass";
     case kProperty:
         return "property";
+    case kDefault:
+        return "default";
     case kKey:
         return "key";
     case kMethod:
         return "method";
     case kQualifier:
         return "qualifier";
+    case kFlavor:
+        return "flavor";
     }
     return "";
 }
@@ -153,8 +230,7 @@ void TDriftReport::Compare(const std::string& otherNamespace, const TDriftClassS
         }
     }
     CompareFeatures(otherNamespace, kMethod, "()", first.fMethods, other.fMethods, differences);
-    CompareMaps(first.fQualifiers, other.fQualifiers, &QualifierText,
-                boost::bind(&Add, boost::ref(differences), otherNamespace, kQualifier, std::string(), _1, _2, _3));
+    CompareQualifiers(otherNamespace, std::string(), first.fQualifiers, other.fQualifiers, differences);
 }
 
 TDriftReport TDriftReport::Build(const TNamespaceList& namespaces)
@@ -189,9 +265,9 @@ TDriftReport TDriftReport::Build(const TNamespaceList& namespaces)
 
 void TDriftReport::WriteText(std::ostream& out) const
 {
-    out << fSharedClassCount << " class name" << (fSharedClassCount == 1 ? "" : "s") << " defined by more than one of "
-        << fNamespaces.size() << " namespaces; " << fDrifts.size() << (fDrifts.size() == 1 ? " differs" : " differ")
-        << ".\n";
+    out << Plural(fSharedClassCount, "class name", "class names") << " defined by more than one of "
+        << Plural(fNamespaces.size(), "namespace", "namespaces") << "; " << fDrifts.size()
+        << (fDrifts.size() == 1 ? " differs" : " differ") << ".\n";
     for (const TClassDrift& drift : fDrifts) {
         out << drift.fClassName << ", answered from " << drift.fFirstNamespace << ":\n";
         std::string current;
@@ -200,12 +276,20 @@ void TDriftReport::WriteText(std::ostream& out) const
                 current = difference.fNamespace;
                 out << "  " << drift.fFirstNamespace << " | " << current << "\n";
             }
-            out << "    " << GetAspectName(difference.fAspect);
+            std::string what = std::string("    ") + GetAspectName(difference.fAspect);
             if (!difference.fElement.empty()) {
-                out << " " << difference.fElement;
+                what += " " + difference.fElement;
             }
-            out << ": " << (difference.fInFirst ? Shorten(difference.fFirst) : "(none)") << " | "
-                << (difference.fInOther ? Shorten(difference.fOther) : "(none)") << "\n";
+            const std::string first = SideText(difference.fInFirst, difference.fFirst);
+            const std::string other = SideText(difference.fInOther, difference.fOther);
+            const std::string line = what + ": " + first + " | " + other;
+            if (line.size() <= kLineWidth && line.find('\n') == std::string::npos) {
+                out << line << "\n";
+                continue;
+            }
+            out << what << ":\n";
+            WriteSide(out, drift.fFirstNamespace, first);
+            WriteSide(out, current, other);
         }
     }
 }

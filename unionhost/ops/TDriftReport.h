@@ -23,15 +23,18 @@ public:
     enum EAspect {
         kSuperClass,
         kProperty,
+        kDefault,
         kKey,
         kMethod,
         kQualifier,
+        kFlavor, // of a qualifier both have: "DisableOverride", "(default)"
     };
     struct TDifference {
         std::string fNamespace; // the one that differs from the first
         EAspect fAspect = kSuperClass;
-        // The property, method or key; a qualifier's own name, or
-        // "Property.Qualifier", "Method().Qualifier" on a feature; empty for the superclass.
+        // The property, method or key (a default's property); a qualifier's
+        // own name, or "Property.Qualifier", "Method().Qualifier",
+        // "Method(Parameter).Qualifier" on a feature; empty for the superclass.
         std::string fElement;
         bool fInFirst = false;
         bool fInOther = false;
@@ -55,6 +58,8 @@ public:
     // Only the names that differ, sorted.
     const std::vector<TClassDrift>& GetDrifts() const { return fDrifts; }
 
+    // Each difference whole: a line "aspect element: first | other" where
+    // it fits, else each side on lines of its own, wrapped at blanks.
     void WriteText(std::ostream& out) const;
 
 private:

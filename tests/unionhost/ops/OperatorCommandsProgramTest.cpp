@@ -3,11 +3,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-// The JSON reader pulls in the old bind header; this keeps it quiet.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/namespace/TemporaryDirectory.h"
 #include "tests/unionhost/ops/SchemaText.h"
@@ -100,10 +97,9 @@ TEST(OperatorCommandsProgramTest, DriftOnTheExampleAsTextAndJson)
 
     const ProgramRunner::TResult json = RunOnExample({"drift", "--json"});
     EXPECT_EQ(1, json.fStatus) << json.fErr;
-    std::istringstream in(json.fOut);
-    boost::property_tree::ptree root;
-    ASSERT_NO_THROW(boost::property_tree::read_json(in, root)) << json.fOut;
-    EXPECT_EQ("EX_ComputerSystem", root.get_child("classes").front().second.get<std::string>("name"));
+    const nlohmann::json root = nlohmann::json::parse(json.fOut);
+    EXPECT_EQ(3u, root.at("sharedClasses").get<unsigned>());
+    EXPECT_EQ("EX_ComputerSystem", root.at("classes").at(0).at("name").get<std::string>());
 
     const ProgramRunner::TResult wrong = RunOnExample({"drift", "--xml"});
     EXPECT_EQ(2, wrong.fStatus);

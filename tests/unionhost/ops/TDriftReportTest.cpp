@@ -2,11 +2,8 @@
 #include <string>
 #include <vector>
 
-// The JSON reader pulls in the old bind header; this keeps it quiet.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "host/TNamespacePopulator.h"
 #include "host/memory/TMemoryNamespace.h"
@@ -86,6 +83,22 @@ std::string Describe(const Expected& expected)
     return Describe(difference);
 }
 
+// Each difference found, in order, against the namespace "beta".
+template <std::size_t Count>
+void ExpectDifferences(const Expected (&expected)[Count], const std::vector<TDriftReport::TDifference>& differences)
+{
+    std::vector<std::string> wanted;
+    for (const Expected& difference : expected) {
+        wanted.push_back(Describe(difference));
+    }
+    std::vector<std::string> found;
+    for (const TDriftReport::TDifference& difference : differences) {
+        EXPECT_EQ("beta", difference.fNamespace);
+        found.push_back(Describe(difference));
+    }
+    EXPECT_EQ(wanted, found);
+}
+
 class DriftReportTest : public ::testing::Test {
 protected:
     DriftReportTest() : fReport(TDriftReport::Build({{"alpha", Namespace(kFirst)}, {"beta", Namespace(kSecond)}})) {}
@@ -119,16 +132,7 @@ TEST_F(DriftReportTest, ReportsEachWayTheSecondDefinitionDiffersFromTheFirst)
         {TDriftReport::kQualifier, "Description", "A \"thing\" \\ with\ntwo lines", "Another thing."},
         {TDriftReport::kQualifier, "Version", "1.0", nullptr},
     };
-    std::vector<std::string> wanted;
-    for (const Expected& difference : expected) {
-        wanted.push_back(Describe(difference));
-    }
-    std::vector<std::string> found;
-    for (const TDriftReport::TDifference& difference : drift.fDifferences) {
-        EXPECT_EQ("beta", difference.fNamespace);
-        found.push_back(Describe(difference));
-    }
-    EXPECT_EQ(wanted, found);
+    ExpectDifferences(expected, drift.fDifferences);
 }
 
 TEST_F(DriftReportTest, TextShowsBothSidesUnderTheClassAndItsFirstNamespace)
@@ -144,35 +148,104 @@ TEST_F(DriftReportTest, TextShowsBothSidesUnderTheClassAndItsFirstNamespace)
         << written;
 }
 
-TEST_F(DriftReportTest, JsonReadsBackWithEveryTextIntact)
+TEST_F(DriftReportTest, JsonReadsBackWithEveryTextIntactAndEachValueOfItsType)
 {
     std::stringstream json;
     TDriftJsonWriter::Write(fReport, json);
-    boost::property_tree::ptree root;
-    boost::property_tree::read_json(json, root);
-    EXPECT_EQ("4", root.get<std::string>("sharedClasses"));
-    const boost::property_tree::ptree& classes = root.get_child("classes");
+    const nlohmann::json root = nlohmann::json::parse(json.str());
+    ASSERT_TRUE(root.at("sharedClasses").is_number_unsigned()) << json.str();
+    EXPECT_EQ(4u, root.at("sharedClasses").get<unsigned>());
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta"}), root.at("namespaces").get<std::vector<std::string>>());
+    const nlohmann::json& classes = root.at("classes");
+    ASSERT_TRUE(classes.is_array());
     ASSERT_EQ(1u, classes.size());
-    const boost::property_tree::ptree& thing = classes.front().second;
-    EXPECT_EQ("EX_Thing", thing.get<std::string>("name"));
-    EXPECT_EQ("alpha", thing.get<std::string>("first"));
-    const boost::property_tree::ptree& differences = thing.get_child("differences");
+    const nlohmann::json& thing = classes.front();
+    EXPECT_EQ("EX_Thing", thing.at("name").get<std::string>());
+    EXPECT_EQ("alpha", thing.at("first").get<std::string>());
+    const nlohmann::json& differences = thing.at("differences");
     ASSERT_EQ(14u, differences.size());
     bool sawDescription = false;
-    for (const auto& entry : differences) {
-        const boost::property_tree::ptree& difference = entry.second;
-        EXPECT_EQ("beta", difference.get<std::string>("namespace"));
-        if (difference.get<std::string>("element", "") == "Description") {
+    for (const nlohmann::json& difference : differences) {
+        EXPECT_EQ("beta", difference.at("namespace").get<std::string>());
+        ASSERT_TRUE(difference.at("element").is_string());
+        const std::string element = difference.at("element").get<std::string>();
+        if (element == "Description") {
             sawDescription = true;
-            EXPECT_EQ("qualifier", difference.get<std::string>("aspect"));
-            EXPECT_EQ("A \"thing\" \\ with\ntwo lines", difference.get<std::string>("first"));
+            EXPECT_EQ("qualifier", difference.at("aspect").get<std::string>());
+            EXPECT_EQ("A \"thing\" \\ with\ntwo lines", difference.at("first").get<std::string>());
         }
-        if (difference.get<std::string>("element", "") == "OnlySecond") {
-            EXPECT_EQ(0u, difference.count("first"));
-            EXPECT_EQ("uint8", difference.get<std::string>("other"));
+        if (element == "OnlySecond") {
+            EXPECT_TRUE(difference.at("first").is_null());
+            EXPECT_EQ("uint8", difference.at("other").get<std::string>());
         }
     }
     EXPECT_TRUE(sawDescription);
+    // A slash is no escape.
+    EXPECT_NE(std::string::npos, json.str().find("\"namespace\": \"beta\"")) << json.str();
+}
+
+// Each of these differs only past 60 characters, in a default, in a
+// flavor or in a parameter's qualifier.
+const std::string kFineFirst = R"(<VALUE.OBJECT><CLASS NAME="EX_Fine">
+  <QUALIFIER NAME="Description" TYPE="string"><VALUE>An element of the fine schema, whose description is long enough to wrap over two lines.</VALUE></QUALIFIER>
+  <PROPERTY NAME="Level" TYPE="uint32"><VALUE>5</VALUE></PROPERTY>
+  <PROPERTY NAME="Mode" TYPE="string"><QUALIFIER NAME="Write" TYPE="boolean" OVERRIDABLE="false"><VALUE>true</VALUE></QUALIFIER></PROPERTY>
+  <METHOD NAME="RequestStateChangeOfTheElement" TYPE="uint32">
+    <PARAMETER NAME="RequestedState" TYPE="uint16"><QUALIFIER NAME="In" TYPE="boolean"><VALUE>true</VALUE></QUALIFIER></PARAMETER>
+    <PARAMETER NAME="TimeoutPeriod" TYPE="datetime"/>
+  </METHOD>
+</CLASS></VALUE.OBJECT>
+)";
+const std::string kFineSecond = R"(<VALUE.OBJECT><CLASS NAME="EX_Fine">
+  <QUALIFIER NAME="Description" TYPE="string"><VALUE>An element of the fine schema, whose description is long enough to wrap over two lines!</VALUE></QUALIFIER>
+  <PROPERTY NAME="Level" TYPE="uint32"><VALUE>7</VALUE></PROPERTY>
+  <PROPERTY NAME="Mode" TYPE="string"><QUALIFIER NAME="Write" TYPE="boolean"><VALUE>true</VALUE></QUALIFIER></PROPERTY>
+  <METHOD NAME="RequestStateChangeOfTheElement" TYPE="uint32">
+    <PARAMETER NAME="RequestedState" TYPE="uint16"><QUALIFIER NAME="Out" TYPE="boolean"><VALUE>true</VALUE></QUALIFIER></PARAMETER>
+    <PARAMETER NAME="TimeoutPeriod" TYPE="uint64"/>
+  </METHOD>
+</CLASS></VALUE.OBJECT>
+)";
+
+TEST(DriftReportFineTest, ComparesDefaultsFlavorsParameterQualifiersAndWholeTexts)
+{
+    const TDriftReport report =
+        TDriftReport::Build({{"alpha", Namespace(kFineFirst)}, {"beta", Namespace(kFineSecond)}});
+    ASSERT_EQ(1u, report.GetDrifts().size());
+    const Expected expected[] = {
+        {TDriftReport::kDefault, "Level", "5", "7"},
+        {TDriftReport::kFlavor, "Mode.Write", "DisableOverride", "(default)"},
+        {TDriftReport::kMethod, "RequestStateChangeOfTheElement",
+         "uint32 RequestStateChangeOfTheElement(uint16 RequestedState, datetime TimeoutPeriod)",
+         "uint32 RequestStateChangeOfTheElement(uint16 RequestedState, uint64 TimeoutPeriod)"},
+        {TDriftReport::kQualifier, "RequestStateChangeOfTheElement(RequestedState).In", "true", nullptr},
+        {TDriftReport::kQualifier, "RequestStateChangeOfTheElement(RequestedState).Out", nullptr, "true"},
+        {TDriftReport::kQualifier, "Description",
+         "An element of the fine schema, whose description is long enough to wrap over two lines.",
+         "An element of the fine schema, whose description is long enough to wrap over two lines!"},
+    };
+    ExpectDifferences(expected, report.GetDrifts().front().fDifferences);
+
+    std::ostringstream text;
+    report.WriteText(text);
+    EXPECT_EQ("1 class name defined by more than one of 2 namespaces; 1 differs.\n"
+              "EX_Fine, answered from alpha:\n"
+              "  alpha | beta\n"
+              "    default Level: 5 | 7\n"
+              "    flavor Mode.Write: DisableOverride | (default)\n"
+              "    method RequestStateChangeOfTheElement:\n"
+              "      alpha:\n"
+              "        uint32 RequestStateChangeOfTheElement(uint16 RequestedState, datetime TimeoutPeriod)\n"
+              "      beta:\n"
+              "        uint32 RequestStateChangeOfTheElement(uint16 RequestedState, uint64 TimeoutPeriod)\n"
+              "    qualifier RequestStateChangeOfTheElement(RequestedState).In: true | (none)\n"
+              "    qualifier RequestStateChangeOfTheElement(RequestedState).Out: (none) | true\n"
+              "    qualifier Description:\n"
+              "      alpha:\n"
+              "        An element of the fine schema, whose description is long enough to wrap over two lines.\n"
+              "      beta:\n"
+              "        An element of the fine schema, whose description is long enough to wrap over two lines!\n",
+              text.str());
 }
 
 TEST(DriftReportOrderTest, ComparesWithTheFirstNamespaceThatDefinesTheName)
@@ -193,13 +266,16 @@ TEST(DriftReportOrderTest, ComparesWithTheFirstNamespaceThatDefinesTheName)
     EXPECT_EQ("fourth", drift.fDifferences[0].fNamespace);
     EXPECT_EQ("property A: string | sint64", Describe(drift.fDifferences[0]));
 
+    const TDriftReport alone = TDriftReport::Build({{"only", Namespace(same)}});
+    std::ostringstream text;
+    alone.WriteText(text);
+    EXPECT_EQ("0 class names defined by more than one of 1 namespace; 0 differ.\n", text.str());
     std::ostringstream json;
-    TDriftJsonWriter::Write(TDriftReport::Build({{"only", Namespace(same)}}), json);
-    boost::property_tree::ptree root;
-    std::istringstream in(json.str());
-    boost::property_tree::read_json(in, root);
-    EXPECT_EQ("0", root.get<std::string>("sharedClasses"));
-    EXPECT_EQ(0u, root.count("classes"));
+    TDriftJsonWriter::Write(alone, json);
+    const nlohmann::json root = nlohmann::json::parse(json.str());
+    EXPECT_EQ(0u, root.at("sharedClasses").get<unsigned>());
+    ASSERT_TRUE(root.at("classes").is_array()) << json.str();
+    EXPECT_TRUE(root.at("classes").empty());
 }
 
 } // namespace
