@@ -25,7 +25,7 @@ struct TInstanceOptions {
 
 void DefineInstance(CLI::App& command, TInstanceOptions& options)
 {
-    command.add_option("PATH", options.fPath, "the object path")->required();
+    command.add_option("PATH", options.fPath, "the object path")->required()->type_name("PATH");
     TCommonOptions::AddXml(command, options.fXml);
 }
 
@@ -145,7 +145,7 @@ struct TDeleteOptions {
 
 void DefineDelete(CLI::App& command, TDeleteOptions& options)
 {
-    command.add_option("PATH", options.fPath, "the object path")->required();
+    command.add_option("PATH", options.fPath, "the object path")->required()->type_name("PATH");
 }
 
 void Delete(const THost& host, const TDeleteOptions& options, std::ostream& out)
@@ -162,7 +162,7 @@ struct TModifyOptions {
 
 void DefineModify(CLI::App& command, TModifyOptions& options)
 {
-    command.add_option("PATH", options.fPath, "the object path")->required();
+    command.add_option("PATH", options.fPath, "the object path")->required()->type_name("PATH");
     command.add_option("PROPERTY=VALUE", options.fValues, "a property and its new value (as a string)")->required();
 }
 

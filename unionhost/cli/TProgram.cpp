@@ -13,7 +13,11 @@
 #include "unionhost/cli/TCommandGroups.h"
 #include "unionhost/cli/TCommandHelpFormatter.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCompleter.h"
+#include "unionhost/cli/THistory.h"
+#include "unionhost/cli/TLineEditor.h"
 #include "unionhost/cli/TSpelling.h"
+#include "unionhost/cli/TUnionQuery.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/host/THostDescriptionReader.h"
 #include "unionhost/host/TLogFilter.h"
@@ -207,7 +211,31 @@ int TProgram::Run(const std::vector<std::string>& arguments)
 
 unsigned int TProgram::RunInput(TCommandInterpreter& interpreter, bool& found)
 {
-    return interpreter.Run([this](std::string& line) { return bool(std::getline(fIn, line)); }, &found);
+    if (!fTerminals.fInput || !fTerminals.fOutput) {
+        return interpreter.Run([this](std::string& line) { return bool(std::getline(fIn, line)); }, &found);
+    }
+    const THost* host = interpreter.GetHost();
+    std::vector<std::string> classNames;
+    const TCompleter completer(interpreter, [host, &classNames](const std::string& kind) {
+        if (host == nullptr) {
+            return std::vector<std::string>();
+        }
+        if (kind == "PROVIDER") {
+            return host->GetUnderlyingProviderNames();
+        }
+        if (kind == "CLASS" && classNames.empty()) {
+            classNames = TUnionQuery(*host).GetClassNames();
+        }
+        return kind == "CLASS" ? classNames : std::vector<std::string>();
+    });
+    THistory history(THistory::DefaultPath());
+    TLineEditor editor("unionhost> ", history, completer, stdin, stdout, stderr);
+    fOut << "unionhost shell on " << (host != nullptr ? host->GetDescription().fUnionName : std::string("no host"))
+         << ": \"help\" lists the commands, Tab completes, Ctrl-D ends." << std::endl;
+    const unsigned int failures =
+        interpreter.Run([&editor](std::string& line) { return editor.ReadLine(line); }, &found);
+    fOut << std::endl;
+    return failures;
 }
 
 } // namespace NQOVKSV20

@@ -23,10 +23,11 @@ public:
         kExitMisuse = 2,
     };
 
-    // Whether standard input and standard error are terminals: a shell for
-    // the one, a progress line for the other.
+    // Whether standard input, output and error are terminals: a shell for
+    // the first two, a progress line for the third.
     struct TTerminals {
         bool fInput = false;
+        bool fOutput = false;
         bool fError = false;
     };
 

@@ -59,6 +59,27 @@ std::vector<std::string> TUnionQuery::CollectNames(const boost::function<void(co
     return names;
 }
 
+std::vector<std::string> TUnionQuery::GetClassNames() const
+{
+    const boost::shared_ptr<ICIMNamespace> cimNamespace = fHost.GetUnionNamespace();
+    std::vector<std::string> names;
+    for (const std::string& root : CollectNames([&](const ICIMClass::TClassCallback& callback) {
+             cimNamespace->EnumerateRootClasses(callback, TContextMap());
+         })) {
+        names.push_back(root);
+        const boost::shared_ptr<ICIMClass> cimClass = FindClass(root, "");
+        if (cimClass) {
+            for (const std::string& name : CollectNames([&](const ICIMClass::TClassCallback& callback) {
+                     cimClass->EnumerateSubClasses(callback, true, TContextMap());
+                 })) {
+                names.push_back(name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string TUnionQuery::DescribeSource(const boost::shared_ptr<ICIMClass>& cimClass) const
 {
     const boost::shared_ptr<ICIMNamespace> source =

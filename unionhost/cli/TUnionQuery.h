@@ -31,6 +31,8 @@ public:
     // Where a class or instance comes from, for the text output:
     // "repository", "root/union/plugin (provider plugin)".
     std::string DescribeSource(const boost::shared_ptr<ICIMClass>& cimClass) const;
+    // Every class name of the union namespace (the repository's), sorted.
+    std::vector<std::string> GetClassNames() const;
     // The union namespace on this host, for CIM-XML paths.
     TCimXmlWriter::TNamespacePath GetNamespacePath() const;
 
