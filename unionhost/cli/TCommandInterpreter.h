@@ -106,6 +106,14 @@ public:
     // the number of failed commands; found as for Execute.
     unsigned int Run(const std::function<bool(std::string& line)>& readLine, bool* found = nullptr);
     bool HasQuit() const { return fQuit; }
+    // Ends the run with this exit status (a command that cannot go on at
+    // all, such as serve on a port in use: 2); 0 while none was asked for.
+    void RequestExit(int status)
+    {
+        fExitStatus = status;
+        fQuit = true;
+    }
+    int GetExitStatus() const { return fExitStatus; }
 
     std::vector<std::string> GetCommandNames() const;
     bool IsCommand(const std::string& name) const { return fCommands.count(name) != 0; }
@@ -147,6 +155,7 @@ private:
     const THost* fHost = nullptr;
     bool fEcho = false;
     bool fQuit = false;
+    int fExitStatus = 0;
 };
 
 } // namespace NQOVKSV20

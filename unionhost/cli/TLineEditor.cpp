@@ -32,6 +32,7 @@ TLineEditor::TLineEditor(const std::string& prompt, THistory& history, const TCo
     el_set(fEditor, EL_HIST, &::history, fHistory.GetHandle());
     el_set(fEditor, EL_ADDFN, "unionhost-complete", "Completes the word before the cursor", &TLineEditor::CompleteWord);
     el_set(fEditor, EL_BIND, "^I", "unionhost-complete", nullptr);
+    el_set(fEditor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
     // The user's own bindings (~/.editrc) come last.
     el_source(fEditor, nullptr);
 }

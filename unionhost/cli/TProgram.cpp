@@ -202,9 +202,12 @@ int TProgram::Run(const std::vector<std::string>& arguments)
     }
     if (!hasCommand && options.fFile.empty()) {
         failures += RunInput(interpreter, found);
-        if (fTerminals.fInput) {
+        if (fTerminals.fInput && interpreter.GetExitStatus() == 0) {
             return kExitOK;
         }
+    }
+    if (interpreter.GetExitStatus() != 0) {
+        return interpreter.GetExitStatus();
     }
     return failures == 0 && !found ? kExitOK : kExitCommandFailed;
 }

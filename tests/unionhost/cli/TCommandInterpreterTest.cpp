@@ -66,6 +66,9 @@ protected:
         fInterpreter.AddCommand<TNone>(
             "find", "Finds.", [](CLI::App&, TNone&) {},
             [](const TNone&, std::ostream&) { return TCommandInterpreter::kFound; });
+        fInterpreter.AddCommand<TNone>(
+            "halt", "Cannot go on.", [](CLI::App&, TNone&) {},
+            [this](const TNone&, std::ostream&) { fInterpreter.RequestExit(2); });
         fInterpreter.AddHostCommand<TNone>(
             "hosted", "Needs a host.", [](CLI::App&, TNone&) {}, [](const THost&, const TNone&, std::ostream&) {});
     }
@@ -148,6 +151,13 @@ TEST_F(TCommandInterpreterTest, RunCountsFailuresSkipsCommentsAndStopsAtQuit)
     EXPECT_TRUE(fInterpreter.HasQuit());
     EXPECT_FALSE(found);
     EXPECT_EQ(fOut.str(), "");
+}
+
+TEST_F(TCommandInterpreterTest, ACommandThatCannotGoOnEndsTheRunWithItsStatus)
+{
+    EXPECT_EQ(RunLines("count\nhalt\ncount\n"), 0u);
+    EXPECT_EQ(fCount, 1);
+    EXPECT_EQ(fInterpreter.GetExitStatus(), 2);
 }
 
 TEST_F(TCommandInterpreterTest, AFindingIsNoFailureButIsReported)
