@@ -60,12 +60,12 @@ std::string TCommandHelpFormatter::Wrap(const std::string& text, std::size_t wid
 {
     std::istringstream words(text);
     std::string wrapped;
-    std::size_t column = 0;
+    std::size_t column = indent;
     for (std::string word; words >> word;) {
-        if (column > 0 && column + 1 + word.size() > width) {
+        if (!wrapped.empty() && column + 1 + word.size() > width) {
             wrapped += "\n" + std::string(indent, ' ');
             column = indent;
-        } else if (column > 0) {
+        } else if (!wrapped.empty()) {
             wrapped += ' ';
             ++column;
         }

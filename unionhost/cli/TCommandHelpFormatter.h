@@ -17,7 +17,8 @@ public:
     // The command's name, its positionals, then its options in order of
     // definition, optional ones in brackets.
     static std::string Usage(const CLI::App& command);
-    // The text wrapped at width, each line after the first indented.
+    // The text wrapped at width, each line after the first indented; the
+    // first starts at column indent too (its caller wrote the indent).
     static std::string Wrap(const std::string& text, std::size_t width, std::size_t indent);
 
     std::string make_description(const CLI::App* app) const override;

@@ -7,6 +7,7 @@
 #include "host/TKSVException.h"
 #include "unionhost/cli/TArguments.h"
 #include "unionhost/cli/TCommandHelpFormatter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/cli/TSpelling.h"
 
 namespace NQOVKSV20 {
@@ -30,19 +31,6 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> OptionNames(const CLI::App& command)
-{
-    std::vector<std::string> names;
-    for (const CLI::Option* option : command.get_options()) {
-        if (option->nonpositional()) {
-            for (const std::string& name : option->get_lnames()) {
-                names.push_back("--" + name);
-            }
-        }
-    }
-    return names;
-}
-
 // What CLI11 found wrong, said as this program says it.
 std::string Explain(const CLI::App& command, const CLI::ParseError& error)
 {
@@ -53,9 +41,7 @@ std::string Explain(const CLI::App& command, const CLI::ParseError& error)
     if (word.size() < 2 || word[0] != '-') {
         return "unexpected argument " + word;
     }
-    const std::string name = word.substr(0, word.find('='));
-    const std::string nearest = TSpelling::Nearest(name, OptionNames(command));
-    return "unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
+    return TCommonOptions::UnknownOption(command, word);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -21,6 +22,11 @@ public:
     static void AddProvider(CLI::App& command, std::string& provider);
     // --xml: the answer as a DSP0201 CIM-XML document.
     static void AddXml(CLI::App& command, bool& xml);
+    // Every long name of the command's options: "--nsp", "--help".
+    static std::vector<std::string> LongNames(const CLI::App& command);
+    // "unknown option --nps; did you mean --nsp?" for a word such as
+    // "--nps" or "--nps=value".
+    static std::string UnknownOption(const CLI::App& command, const std::string& word);
     // A class name option for a filter, such as --assoc-class C.
     static void AddClassFilter(CLI::App& command, const std::string& name, std::string& value,
                                const std::string& description);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 
 namespace NQOVKSV20 {
 
@@ -31,17 +32,6 @@ const CLI::Option* FindOption(const CLI::App& command, const std::string& word)
         }
     }
     return nullptr;
-}
-
-std::vector<std::string> OptionNames(const CLI::App& command)
-{
-    std::vector<std::string> names;
-    for (const CLI::Option* option : command.get_options()) {
-        for (const std::string& name : option->nonpositional() ? option->get_lnames() : std::vector<std::string>()) {
-            names.push_back("--" + name);
-        }
-    }
-    return names;
 }
 
 } // namespace
@@ -106,7 +96,7 @@ TCompleter::TCompletion TCompleter::Complete(const std::string& text) const
     if (kind == "COMMAND") {
         names = fInterpreter.GetCommandNames();
     } else if (kind == "OPTION") {
-        names = OptionNames(*fInterpreter.Define(words.front()));
+        names = TCommonOptions::LongNames(*fInterpreter.Define(words.front()));
     } else if (!kind.empty() && fValues) {
         names = fValues(kind);
     }

@@ -13,10 +13,10 @@
 #include "unionhost/cli/TCommandGroups.h"
 #include "unionhost/cli/TCommandHelpFormatter.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TCommonOptions.h"
 #include "unionhost/cli/TCompleter.h"
 #include "unionhost/cli/THistory.h"
 #include "unionhost/cli/TLineEditor.h"
-#include "unionhost/cli/TSpelling.h"
 #include "unionhost/cli/TUnionQuery.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/host/THostDescriptionReader.h"
@@ -102,10 +102,7 @@ bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions&
     }
     options.fCommand = program.remaining();
     if (!options.fCommand.empty() && options.fCommand.front().size() > 1 && options.fCommand.front()[0] == '-') {
-        const std::string name = options.fCommand.front().substr(0, options.fCommand.front().find('='));
-        const std::string nearest =
-            TSpelling::Nearest(name, {"--plugins", "--file", "--echo", "--no-host", "--verbosity", "--help"});
-        Refuse("unknown option " + name + (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+        Refuse(TCommonOptions::UnknownOption(program, options.fCommand.front()));
     }
     if (options.fNoHost && !options.fDescription.empty()) {
         // Without a host, the first word is the command.
