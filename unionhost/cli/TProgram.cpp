@@ -126,6 +126,18 @@ std::string TProgram::DefaultPluginPath()
     return (program.parent_path().parent_path() / "plugins").string();
 }
 
+std::unique_ptr<THost> TProgram::StartHost(const TOptions& options) const
+{
+    const THostDescription description = THostDescriptionReader::Read(options.fDescription);
+    THost::TOptions hostOptions;
+    hostOptions.fPluginPath = options.fPluginPath;
+    if (hostOptions.fPluginPath.empty() && description.fPluginPath.empty()) {
+        hostOptions.fPluginPath = DefaultPluginPath();
+    }
+    hostOptions.fProgress = fTerminals.fError ? &fErr : nullptr;
+    return std::unique_ptr<THost>(new THost(description, hostOptions));
+}
+
 int TProgram::Run(const std::vector<std::string>& arguments)
 {
     TOptions options;
@@ -162,14 +174,7 @@ int TProgram::Run(const std::vector<std::string>& arguments)
     const bool needsHost = !hasCommand || prepared.fNeedsHost || !options.fFile.empty();
     if (needsHost && !options.fNoHost) {
         try {
-            const THostDescription description = THostDescriptionReader::Read(options.fDescription);
-            THost::TOptions hostOptions;
-            hostOptions.fPluginPath = options.fPluginPath;
-            if (hostOptions.fPluginPath.empty() && description.fPluginPath.empty()) {
-                hostOptions.fPluginPath = DefaultPluginPath();
-            }
-            hostOptions.fProgress = fTerminals.fError ? &fErr : nullptr;
-            host.reset(new THost(description, hostOptions));
+            host = StartHost(options);
         } catch (const std::exception& error) {
             fErr << "unionhost: " << Describe(error) << std::endl;
             return kExitMisuse;

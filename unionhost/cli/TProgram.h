@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
+class THost;
 
 // The unionhost program: "unionhost [options] HOST COMMAND [ARGS...]" runs
 // one command; without a command it runs the lines of --file, or else a
@@ -53,7 +55,8 @@ private:
 
     // False when the usage was asked for (and written).
     bool ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const;
-    int RunCommands(const TOptions& options, TCommandInterpreter& interpreter, bool hasCommand);
+    // Throws what keeps the host from starting.
+    std::unique_ptr<THost> StartHost(const TOptions& options) const;
     // The lines of standard input: the shell on a terminal, plain lines otherwise.
     unsigned int RunInput(TCommandInterpreter& interpreter, bool& found);
     static std::string DefaultPluginPath();
