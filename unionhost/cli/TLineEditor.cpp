@@ -30,7 +30,10 @@ TLineEditor::TLineEditor(const std::string& prompt, THistory& history, const TCo
     // Ctrl-C and a resized window leave the terminal as it was.
     el_set(fEditor, EL_SIGNAL, 1);
     el_set(fEditor, EL_HIST, &::history, fHistory.GetHandle());
-    el_set(fEditor, EL_ADDFN, "unionhost-complete", "Completes the word before the cursor", &TLineEditor::CompleteWord);
+    // The wide call keeps the names as given; the narrow one copies them
+    // and never frees the copies.
+    el_wset(fEditor, EL_ADDFN, L"unionhost-complete", L"Completes the word before the cursor",
+            &TLineEditor::CompleteWord);
     el_set(fEditor, EL_BIND, "^I", "unionhost-complete", nullptr);
     el_set(fEditor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
     // The user's own bindings (~/.editrc) come last.
