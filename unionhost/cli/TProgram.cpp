@@ -32,7 +32,8 @@ const char kUsage[] = "unionhost [options] HOST COMMAND [ARGS...]\n"
                       "       unionhost [options] --no-host COMMAND [ARGS...]";
 
 const char kDescription[] =
-    "Loads the plug-ins, makes the namespaces the host description HOST names, allocates a union namespace over "
+    "Loads the plug-ins, makes the namespaces the host description HOST (see examples/host.xml) names, allocates a "
+    "union namespace over "
     "them and runs COMMAND with its ARGS; without one, the lines of --file, or else a shell on a terminal (with "
     "history and completion) or the lines of standard input. \"unionhost HOST help\" lists the commands, "
     "\"unionhost HOST COMMAND --help\" tells one.";
@@ -60,58 +61,71 @@ private:
     boost::shared_ptr<ILogger> fPrevious;
 };
 
-void DefineProgram(CLI::App& program, bool& noHost, int& verbosity, int& moreVerbose, std::string& pluginPath,
-                   std::string& file, bool& echo, std::string& description)
+} // namespace
+
+void TProgram::Define(CLI::App& program, TOptions& options, int& moreVerbose)
 {
     program.formatter(std::make_shared<TCommandHelpFormatter>(kUsage));
-    // The first word after HOST is the command: it and all after it are its own.
+    // The options are the program's up to the first word: HOST, or the
+    // command with --no-host; the words after the command are its own.
     program.prefix_command();
     program
-        .add_option("--plugins", pluginPath,
+        .add_option("--plugins", options.fPluginPath,
                     "the plug-in directory (default: the description's PLUGINDIR, else ../plugins beside the "
                     "program)")
         ->type_name("DIR");
-    program.add_option("-f,--file", file, "runs the commands of FILE, one a line")->type_name("FILE");
-    program.add_flag("--echo", echo, "prints each command and comment before its answer");
-    program.add_flag("--no-host", noHost, "starts no host: only the commands that need none (schemalist)");
+    program.add_option("-f,--file", options.fFile, "runs the commands of FILE, one a line")->type_name("FILE");
+    program.add_flag("--echo", options.fEcho, "prints each command and comment before its answer");
+    program.add_flag("--no-host", options.fNoHost, "starts no host: only the commands that need none (schemalist)");
     program
-        .add_option("--verbosity", verbosity,
+        .add_option("--verbosity", options.fVerbosity,
                     "log lines shown on standard error: 0 errors, 1 warnings (default), 2 notices, 3 "
                     "information, 4 debugging")
         ->type_name("N")
         ->check(CLI::Range(0, 4).description(""));
     program.add_flag("-v", moreVerbose, "one more level of log lines; -vvv shows the population");
-    program.add_option("HOST", description, "the host description (see examples/host.xml)");
 }
 
-} // namespace
-
-bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const
+bool TProgram::ParseWords(std::vector<std::string>& words, TOptions& options) const
 {
     CLI::App program(kDescription, "unionhost");
-    DefineProgram(program, options.fNoHost, options.fVerbosity, options.fMoreVerbose, options.fPluginPath,
-                  options.fFile, options.fEcho, options.fDescription);
-    std::vector<std::string> words(arguments.rbegin(), arguments.rend());
+    int moreVerbose = 0;
+    Define(program, options, moreVerbose);
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
-        program.parse(words);
+        program.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         fOut << program.help();
         return false;
     } catch (const CLI::ParseError& error) {
         Refuse(error.what());
     }
-    options.fCommand = program.remaining();
-    if (!options.fCommand.empty() && options.fCommand.front().size() > 1 && options.fCommand.front()[0] == '-') {
-        Refuse(TCommonOptions::UnknownOption(program, options.fCommand.front()));
+    options.fMoreVerbose += moreVerbose;
+    words = program.remaining();
+    if (!words.empty() && words.front().size() > 1 && words.front()[0] == '-') {
+        Refuse(TCommonOptions::UnknownOption(program, words.front()));
     }
-    if (options.fNoHost && !options.fDescription.empty()) {
-        // Without a host, the first word is the command.
-        options.fCommand.insert(options.fCommand.begin(), options.fDescription);
-        options.fDescription.clear();
+    return true;
+}
+
+bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const
+{
+    std::vector<std::string> words = arguments;
+    if (!ParseWords(words, options)) {
+        return false;
     }
-    if (!options.fNoHost && options.fDescription.empty()) {
-        Refuse("no host description given");
+    if (!options.fNoHost) {
+        if (words.empty()) {
+            Refuse("no host description given");
+        }
+        // Options may stand between HOST and the command too.
+        options.fDescription = words.front();
+        words.erase(words.begin());
+        if (!ParseWords(words, options)) {
+            return false;
+        }
     }
+    options.fCommand = words;
     options.fVerbosity += options.fMoreVerbose;
     return true;
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace NQOVKSV20 {
 
 class TCommandInterpreter;
@@ -53,6 +57,10 @@ private:
         std::vector<std::string> fCommand; // the command's name and its words
     };
 
+    static void Define(CLI::App& program, TOptions& options, int& moreVerbose);
+    // Takes the program's options up to the first other word; words keeps
+    // that word and the rest. False when the usage was asked for (and written).
+    bool ParseWords(std::vector<std::string>& words, TOptions& options) const;
     // False when the usage was asked for (and written).
     bool ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const;
     // Throws what keeps the host from starting.
