@@ -1,8 +1,6 @@
 #include "unionhost/cli/TCommandInterpreter.h"
 
-#include <algorithm>
 #include <exception>
-#include <sstream>
 
 #include "host/TKSVException.h"
 #include "unionhost/cli/TArguments.h"
