@@ -1,0 +1,260 @@
+#include "unionhost/mof/TMofLexer.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Identifiers may hold any non-ASCII UTF-8 byte, as DSP0221 allows letters beyond ASCII.
+bool IsIdentifierStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsIdentifierPart(char c)
+{
+    return IsIdentifierStart(c) || IsDigit(c);
+}
+
+bool IsPunctuation(char c)
+{
+    switch (c) {
+    case '{':
+    case '}':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case ';':
+    case ',':
+    case ':':
+    case '=':
+    case '#':
+    case '+':
+    case '-':
+    case '.':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TMofLexer::TMofLexer(std::string_view text) : fText(text) {}
+
+char TMofLexer::Peek(std::size_t ahead) const
+{
+    return fOffset + ahead < fText.size() ? fText[fOffset + ahead] : '\0';
+}
+
+void TMofLexer::Advance()
+{
+    if (fText[fOffset] == '\n') {
+        ++fLine;
+        fColumn = 1;
+    } else {
+        ++fColumn;
+    }
+    ++fOffset;
+}
+
+TMofToken TMofLexer::Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const
+{
+    TMofToken token;
+    token.fKind = kind;
+    token.fText = fText.substr(start, fOffset - start);
+    token.fLine = line;
+    token.fColumn = column;
+    return token;
+}
+
+TMofToken TMofLexer::Invalid(const std::string& why, std::size_t start, unsigned int line, unsigned int column)
+{
+    fError = why;
+    return Make(TMofToken::kInvalid, start, line, column);
+}
+
+// False with an invalid token when a block comment does not end.
+bool TMofLexer::SkipSpaceAndComments(TMofToken& token)
+{
+    while (!AtEnd()) {
+        const char c = Peek();
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            Advance();
+        } else if (c == '/' && Peek(1) == '/') {
+            while (!AtEnd() && Peek() != '\n') {
+                Advance();
+            }
+        } else if (c == '/' && Peek(1) == '*') {
+            const std::size_t start = fOffset;
+            const unsigned int line = fLine;
+            const unsigned int column = fColumn;
+            Advance();
+            Advance();
+            while (!AtEnd() && !(Peek() == '*' && Peek(1) == '/')) {
+                Advance();
+            }
+            if (AtEnd()) {
+                token = Invalid("comment not closed by */", start, line, column);
+                return false;
+            }
+            Advance();
+            Advance();
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
+TMofToken TMofLexer::Quoted(char quote, TMofToken::EKind kind)
+{
+    const unsigned int line = fLine;
+    const unsigned int column = fColumn;
+    Advance();
+    const std::size_t start = fOffset;
+    while (!AtEnd() && Peek() != quote && Peek() != '\n') {
+        if (Peek() == '\\' && fOffset + 1 < fText.size() && Peek(1) != '\n') {
+            Advance();
+        }
+        Advance();
+    }
+    if (AtEnd() || Peek() == '\n') {
+        return Invalid(std::string(kind == TMofToken::kString ? "string" : "char16") +
+                           " literal not closed on its line",
+                       start - 1, line, column);
+    }
+    TMofToken token = Make(kind, start, line, column);
+    Advance();
+    return token;
+}
+
+// Decimal, binary (101b), octal (017), hexadecimal (0x1F) and real (1.5e3,
+// .5); a sign is a token of its own.
+TMofToken TMofLexer::Number()
+{
+    const std::size_t start = fOffset;
+    const unsigned int line = fLine;
+    const unsigned int column = fColumn;
+    TMofToken::EKind kind = TMofToken::kDecimal;
+    if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X')) {
+        Advance();
+        Advance();
+        if (!IsHexDigit(Peek())) {
+            return Invalid("hexadecimal number without digits", start, line, column);
+        }
+        while (IsHexDigit(Peek())) {
+            Advance();
+        }
+        kind = TMofToken::kHex;
+    } else {
+        bool binaryDigitsOnly = true;
+        while (IsDigit(Peek())) {
+            binaryDigitsOnly = binaryDigitsOnly && (Peek() == '0' || Peek() == '1');
+            Advance();
+        }
+        if (Peek() == '.' && IsDigit(Peek(1))) {
+            kind = TMofToken::kReal;
+            Advance();
+            while (IsDigit(Peek())) {
+                Advance();
+            }
+        }
+        if ((Peek() == 'e' || Peek() == 'E') &&
+            (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+            kind = TMofToken::kReal;
+            Advance();
+            Advance();
+            while (IsDigit(Peek())) {
+                Advance();
+            }
+        } else if (kind == TMofToken::kDecimal && (Peek() == 'b' || Peek() == 'B') && !IsIdentifierPart(Peek(1))) {
+            if (!binaryDigitsOnly) {
+                Advance();
+                return Invalid("binary number with a digit other than 0 and 1", start, line, column);
+            }
+            kind = TMofToken::kBinary;
+            Advance();
+        } else if (kind == TMofToken::kDecimal && fText[start] == '0' && fOffset - start > 1) {
+            kind = TMofToken::kOctal;
+            for (std::size_t i = start; i < fOffset; ++i) {
+                if (fText[i] > '7') {
+                    return Invalid("octal number with the digit " + std::string(1, fText[i]), start, line, column);
+                }
+            }
+        }
+    }
+    if (IsIdentifierPart(Peek())) {
+        while (IsIdentifierPart(Peek())) {
+            Advance();
+        }
+        return Invalid("malformed number", start, line, column);
+    }
+    return Make(kind, start, line, column);
+}
+
+TMofToken TMofLexer::Word(TMofToken::EKind kind, std::size_t skip)
+{
+    const unsigned int line = fLine;
+    const unsigned int column = fColumn;
+    for (std::size_t i = 0; i < skip; ++i) {
+        Advance();
+    }
+    const std::size_t start = fOffset;
+    while (IsIdentifierPart(Peek())) {
+        Advance();
+    }
+    return Make(kind, start, line, column);
+}
+
+TMofToken TMofLexer::Next()
+{
+    TMofToken token;
+    if (!SkipSpaceAndComments(token)) {
+        return token;
+    }
+    if (AtEnd()) {
+        return Make(TMofToken::kEnd, fOffset, fLine, fColumn);
+    }
+    const char c = Peek();
+    if (IsIdentifierStart(c)) {
+        return Word(TMofToken::kIdentifier, 0);
+    }
+    if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
+        return Number();
+    }
+    if (c == '"') {
+        return Quoted('"', TMofToken::kString);
+    }
+    if (c == '\'') {
+        return Quoted('\'', TMofToken::kChar16);
+    }
+    const std::size_t start = fOffset;
+    const unsigned int line = fLine;
+    const unsigned int column = fColumn;
+    if (c == '$') {
+        if (!IsIdentifierStart(Peek(1))) {
+            Advance();
+            return Invalid("$ not followed by an alias name", start, line, column);
+        }
+        return Word(TMofToken::kAlias, 1);
+    }
+    Advance();
+    if (IsPunctuation(c)) {
+        return Make(TMofToken::kPunctuation, start, line, column);
+    }
+    // A stray byte of a UTF-8 sequence is caught as an identifier start above.
+    return Invalid("unexpected character '" + std::string(1, c) + "'", start, line, column);
+}
+
+} // namespace NQOVKSV20

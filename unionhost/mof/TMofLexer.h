@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "unionhost/mof/TMofToken.h"
+
+namespace NQOVKSV20 {
+
+// Splits MOF text into tokens, skipping white space and comments. Lines and
+// columns count from 1, columns in bytes. After kEnd every call gives kEnd
+// again; after kInvalid the lexer goes on behind the bad text.
+class TMofLexer {
+public:
+    explicit TMofLexer(std::string_view text);
+
+    TMofToken Next();
+    // Why the last kInvalid token is bad.
+    const std::string& GetError() const { return fError; }
+
+private:
+    bool AtEnd() const { return fOffset >= fText.size(); }
+    char Peek(std::size_t ahead = 0) const;
+    void Advance();
+    bool SkipSpaceAndComments(TMofToken& token);
+    TMofToken Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const;
+    TMofToken Invalid(const std::string& why, std::size_t start, unsigned int line, unsigned int column);
+    TMofToken Quoted(char quote, TMofToken::EKind kind);
+    TMofToken Number();
+    TMofToken Word(TMofToken::EKind kind, std::size_t skip);
+
+    std::string_view fText;
+    std::size_t fOffset = 0;
+    unsigned int fLine = 1;
+    unsigned int fColumn = 1;
+    std::string fError;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,765 @@
+#include "unionhost/mof/TMofParser.h"
+
+#include <utility>
+
+#include <boost/algorithm/string/predicate.hpp>
+
+#include "host/ICIMQualifierDecl.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+typedef ICIMQualifierDecl Q;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void AppendUtf8(std::string& text, unsigned int code)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+struct TNamedBit {
+    const char* fName;
+    unsigned int fBit;
+};
+
+const TNamedBit kScopes[] = {
+    {"class", Q::kScopeClass},           {"association", Q::kScopeAssociation},
+    {"reference", Q::kScopeReference},   {"property", Q::kScopeProperty},
+    {"method", Q::kScopeMethod},         {"parameter", Q::kScopeParameter},
+    {"indication", Q::kScopeIndication}, {"any", Q::kScopeAny},
+};
+
+} // namespace
+
+TMofParser::TMofParser(std::string_view text, unsigned int file, TMofSchema& schema, TMofDiagnostics& diagnostics,
+                       TIncludeHandler include)
+    : fLexer(text), fFile(file), fSchema(schema), fDiagnostics(diagnostics), fInclude(std::move(include))
+{
+}
+
+void TMofParser::Advance()
+{
+    if (fToken.Is('{')) {
+        ++fDepth;
+    } else if (fToken.Is('}')) {
+        --fDepth;
+    }
+    if (fHasNext) {
+        fToken = fNext;
+        fHasNext = false;
+    } else {
+        fToken = fLexer.Next();
+    }
+    if (fToken.fKind == TMofToken::kInvalid) {
+        fDiagnostics.Error(At(fToken), fLexer.GetError());
+    }
+}
+
+const TMofToken& TMofParser::PeekNext()
+{
+    if (!fHasNext) {
+        fNext = fLexer.Next();
+        fHasNext = true; // an invalid token is reported when it becomes the current one
+    }
+    return fNext;
+}
+
+TMofPosition TMofParser::At(const TMofToken& token) const
+{
+    TMofPosition where;
+    where.fFile = fFile;
+    where.fLine = token.fLine;
+    where.fColumn = token.fColumn;
+    return where;
+}
+
+TMofPosition TMofParser::Here() const
+{
+    return At(fToken);
+}
+
+bool TMofParser::IsKeyword(const char* word) const
+{
+    return fToken.fKind == TMofToken::kIdentifier && boost::algorithm::iequals(fToken.fText, word);
+}
+
+bool TMofParser::AcceptPunctuation(char punctuation)
+{
+    if (!fToken.Is(punctuation)) {
+        return false;
+    }
+    Advance();
+    return true;
+}
+
+void TMofParser::ExpectPunctuation(char punctuation)
+{
+    if (!AcceptPunctuation(punctuation)) {
+        Fail(std::string("'") + punctuation + "'");
+    }
+}
+
+void TMofParser::ExpectKeyword(const char* word)
+{
+    if (!IsKeyword(word)) {
+        Fail(std::string("'") + word + "'");
+    }
+    Advance();
+}
+
+std::string TMofParser::ExpectIdentifier(const char* what)
+{
+    if (fToken.fKind != TMofToken::kIdentifier) {
+        Fail(what);
+    }
+    std::string name(fToken.fText);
+    Advance();
+    return name;
+}
+
+std::string TMofParser::Describe(const TMofToken& token) const
+{
+    switch (token.fKind) {
+    case TMofToken::kEnd:
+        return "end of file";
+    case TMofToken::kIdentifier:
+        return "'" + std::string(token.fText) + "'";
+    case TMofToken::kString:
+        return "a string";
+    case TMofToken::kChar16:
+        return "a char16 literal";
+    case TMofToken::kDecimal:
+    case TMofToken::kBinary:
+    case TMofToken::kOctal:
+    case TMofToken::kHex:
+    case TMofToken::kReal:
+        return "the number " + std::string(token.fText);
+    case TMofToken::kAlias:
+        return "the alias $" + std::string(token.fText);
+    case TMofToken::kPunctuation:
+        return "'" + std::string(token.fText) + "'";
+    case TMofToken::kInvalid:
+        return "invalid text";
+    }
+    return "a token";
+}
+
+void TMofParser::Fail(const std::string& expected)
+{
+    // An invalid token was reported as it was read.
+    if (fToken.fKind != TMofToken::kInvalid) {
+        fDiagnostics.Error(Here(), "expected " + expected + ", found " + Describe(fToken));
+    }
+    throw TSyntaxError();
+}
+
+void TMofParser::Fail(const TMofPosition& where, const std::string& text)
+{
+    fDiagnostics.Error(where, text);
+    throw TSyntaxError();
+}
+
+// Skips to the end of the member or declaration at brace depth 'depth':
+// past its ';', or up to the '}' that closes the enclosing body.
+void TMofParser::SkipTo(int depth)
+{
+    while (fToken.fKind != TMofToken::kEnd) {
+        if (fDepth == depth && fToken.Is(';')) {
+            Advance();
+            return;
+        }
+        if (fDepth == depth && fToken.Is('}') && depth > 0) {
+            return;
+        }
+        Advance();
+        if (fDepth < depth) {
+            fDepth = depth;
+        }
+    }
+}
+
+void TMofParser::Parse()
+{
+    Advance();
+    while (fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
+        fDepth = 0;
+        try {
+            Declaration();
+        } catch (const TSyntaxError&) {
+            SkipTo(0);
+        }
+    }
+}
+
+void TMofParser::Declaration()
+{
+    if (fToken.Is('#')) {
+        Pragma();
+        return;
+    }
+    if (AcceptPunctuation(';')) {
+        return;
+    }
+    if (IsKeyword("qualifier")) {
+        QualifierDeclaration();
+        return;
+    }
+    std::vector<TMofSchema::TQualifier> qualifiers;
+    if (fToken.Is('[')) {
+        qualifiers = QualifierList();
+    }
+    if (IsKeyword("class")) {
+        ClassDeclaration(std::move(qualifiers), nullptr);
+    } else if (IsKeyword("association")) {
+        ClassDeclaration(std::move(qualifiers), "Association");
+    } else if (IsKeyword("indication")) {
+        ClassDeclaration(std::move(qualifiers), "Indication");
+    } else if (IsKeyword("instance")) {
+        InstanceDeclaration(std::move(qualifiers));
+    } else {
+        Fail(qualifiers.empty() ? "a class, instance or qualifier declaration or a #pragma"
+                                : "a class or instance declaration");
+    }
+}
+
+void TMofParser::Pragma()
+{
+    const TMofPosition where = Here();
+    Advance();
+    ExpectKeyword("pragma");
+    const TMofPosition nameWhere = Here();
+    const std::string name = ExpectIdentifier("a pragma name");
+    ExpectPunctuation('(');
+    if (fToken.fKind != TMofToken::kString) {
+        Fail("a string");
+    }
+    const TMofPosition valueWhere = Here();
+    const std::string value = StringText(fToken);
+    Advance();
+    // #pragma namespace("a", "b") and others may carry more than one value.
+    while (AcceptPunctuation(',')) {
+        Scalar();
+    }
+    ExpectPunctuation(')');
+    if (boost::algorithm::iequals(name, "include")) {
+        fInclude(value, valueWhere);
+    } else if (boost::algorithm::iequals(name, "namespace")) {
+        fDiagnostics.Warning(where, "#pragma namespace is not supported: the declarations go to the one namespace "
+                                    "of the output");
+    } else if (!boost::algorithm::iequals(name, "locale")) {
+        fDiagnostics.Warning(nameWhere, "#pragma " + name + " is not known and is ignored");
+    }
+}
+
+TMofSchema::EType TMofParser::DataType()
+{
+    if (fToken.fKind == TMofToken::kIdentifier) {
+        std::string name(fToken.fText);
+        for (char& c : name) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        TMofSchema::EType type = TMofSchema::EType::kNull;
+        if (name != "reference" && TCIMValue::TCIMType::FromName(name, type)) {
+            Advance();
+            return type;
+        }
+    }
+    Fail("a data type");
+}
+
+void TMofParser::ArraySuffix(bool& isArray, unsigned int& size)
+{
+    if (!AcceptPunctuation('[')) {
+        return;
+    }
+    isArray = true;
+    if (fToken.fKind == TMofToken::kDecimal) {
+        const TMofPosition where = Here();
+        const std::string digits(fToken.fText);
+        Advance();
+        if (digits.size() > 9 || std::stoul(digits) == 0) {
+            Fail(where, "array size " + digits + " out of range 1 to 999999999");
+        }
+        size = static_cast<unsigned int>(std::stoul(digits));
+    }
+    ExpectPunctuation(']');
+}
+
+void TMofParser::QualifierDeclaration()
+{
+    TMofSchema::TQualifierDecl decl;
+    Advance();
+    decl.fWhere = Here();
+    decl.fName = ExpectIdentifier("a qualifier name");
+    ExpectPunctuation(':');
+    decl.fType = DataType();
+    ArraySuffix(decl.fArray, decl.fArraySize);
+    if (AcceptPunctuation('=')) {
+        decl.fDefault = Initializer();
+    }
+    decl.fFlavor = Q::kFlavorDefault;
+    ExpectPunctuation(',');
+    ExpectKeyword("scope");
+    decl.fScope = ScopeList();
+    if (AcceptPunctuation(',')) {
+        if (!IsKeyword("flavor") && !IsKeyword("policy")) {
+            Fail("'Flavor'");
+        }
+        Advance();
+        unsigned int cleared = 0;
+        const unsigned int set = FlavorList(true, cleared);
+        decl.fFlavor = (decl.fFlavor & ~cleared) | set;
+    }
+    ExpectPunctuation(';');
+    fSchema.fQualifierDecls.push_back(std::move(decl));
+}
+
+unsigned int TMofParser::ScopeList()
+{
+    ExpectPunctuation('(');
+    unsigned int scope = 0;
+    do {
+        const TMofPosition where = Here();
+        const std::string name = ExpectIdentifier("a scope");
+        bool known = false;
+        for (const TNamedBit& entry : kScopes) {
+            if (boost::algorithm::iequals(name, entry.fName)) {
+                scope |= entry.fBit;
+                known = true;
+            }
+        }
+        if (!known) {
+            Fail(where, "expected a scope (class, association, indication, property, reference, method, "
+                        "parameter or any), found '" +
+                            name + "'");
+        }
+    } while (AcceptPunctuation(','));
+    ExpectPunctuation(')');
+    return scope;
+}
+
+// Flavors in parentheses with commas (a declaration's) or after a colon
+// without (a qualifier's); gives the bits set and, in cleared, those switched off.
+unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
+{
+    if (parenthesised) {
+        ExpectPunctuation('(');
+    }
+    unsigned int set = 0;
+    do {
+        const TMofPosition where = Here();
+        const std::string name = ExpectIdentifier("a flavor");
+        if (boost::algorithm::iequals(name, "EnableOverride")) {
+            set |= Q::kFlavorOverridable;
+        } else if (boost::algorithm::iequals(name, "DisableOverride")) {
+            cleared |= Q::kFlavorOverridable;
+        } else if (boost::algorithm::iequals(name, "ToSubclass")) {
+            set |= Q::kFlavorToSubclass;
+        } else if (boost::algorithm::iequals(name, "Restricted")) {
+            cleared |= Q::kFlavorToSubclass;
+        } else if (boost::algorithm::iequals(name, "Translatable")) {
+            set |= Q::kFlavorTranslatable;
+        } else if (boost::algorithm::iequals(name, "ToInstance")) {
+            set |= Q::kFlavorToInstance;
+        } else {
+            Fail(where, "expected a flavor (EnableOverride, DisableOverride, ToSubclass, Restricted or "
+                        "Translatable), found '" +
+                            name + "'");
+        }
+    } while (parenthesised ? AcceptPunctuation(',') : fToken.fKind == TMofToken::kIdentifier);
+    if (parenthesised) {
+        ExpectPunctuation(')');
+    }
+    set &= ~cleared;
+    return set;
+}
+
+std::vector<TMofSchema::TQualifier> TMofParser::QualifierList()
+{
+    ExpectPunctuation('[');
+    std::vector<TMofSchema::TQualifier> qualifiers;
+    do {
+        qualifiers.push_back(Qualifier());
+    } while (AcceptPunctuation(','));
+    ExpectPunctuation(']');
+    return qualifiers;
+}
+
+TMofSchema::TQualifier TMofParser::Qualifier()
+{
+    TMofSchema::TQualifier qualifier;
+    qualifier.fWhere = Here();
+    qualifier.fName = ExpectIdentifier("a qualifier name");
+    if (AcceptPunctuation('(')) {
+        qualifier.fLiteral = Scalar();
+        ExpectPunctuation(')');
+    } else if (fToken.Is('{')) {
+        qualifier.fLiteral = Initializer();
+    }
+    if (AcceptPunctuation(':')) {
+        qualifier.fFlavorSet = FlavorList(false, qualifier.fFlavorCleared);
+    }
+    return qualifier;
+}
+
+void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers, const char* kind)
+{
+    TMofSchema::TClass cimClass;
+    const TMofPosition keyword = Here();
+    Advance();
+    cimClass.fWhere = Here();
+    cimClass.fName = ExpectIdentifier("a class name");
+    if (AcceptPunctuation(':')) {
+        cimClass.fSuperWhere = Here();
+        cimClass.fSuperClass = ExpectIdentifier("a superclass name");
+    }
+    // The keywords association and indication stand for the qualifier of that name.
+    if (kind != nullptr) {
+        bool given = false;
+        for (const auto& qualifier : qualifiers) {
+            given = given || boost::algorithm::iequals(qualifier.fName, kind);
+        }
+        if (!given) {
+            TMofSchema::TQualifier implied;
+            implied.fName = kind;
+            implied.fWhere = keyword;
+            qualifiers.insert(qualifiers.begin(), std::move(implied));
+        }
+    }
+    cimClass.fQualifiers = std::move(qualifiers);
+    ExpectPunctuation('{');
+    const int depth = fDepth;
+    while (!fToken.Is('}') && fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
+        try {
+            ClassFeature(cimClass);
+        } catch (const TSyntaxError&) {
+            SkipTo(depth);
+        }
+    }
+    ExpectPunctuation('}');
+    ExpectPunctuation(';');
+    fSchema.fClasses.push_back(std::move(cimClass));
+}
+
+void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
+{
+    std::vector<TMofSchema::TQualifier> qualifiers;
+    if (fToken.Is('[')) {
+        qualifiers = QualifierList();
+    }
+    TMofSchema::TProperty property;
+    property.fQualifiers = std::move(qualifiers);
+    property.fTypeWhere = Here();
+    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
+        boost::algorithm::iequals(fNext.fText, "ref")) {
+        property.fType = TMofSchema::EType::kReference;
+        property.fReferenceClass = std::string(fToken.fText);
+        Advance();
+        Advance();
+    } else {
+        property.fType = DataType();
+    }
+    property.fWhere = Here();
+    property.fName = ExpectIdentifier("a property or method name");
+    if (fToken.Is('(')) {
+        if (property.fType == TMofSchema::EType::kReference) {
+            Fail(property.fTypeWhere, "a method cannot return a reference");
+        }
+        TMofSchema::TMethod method;
+        method.fName = std::move(property.fName);
+        method.fReturnType = property.fType;
+        method.fQualifiers = std::move(property.fQualifiers);
+        method.fWhere = property.fWhere;
+        Advance();
+        if (!fToken.Is(')')) {
+            do {
+                Parameter(method);
+            } while (AcceptPunctuation(','));
+        }
+        ExpectPunctuation(')');
+        ExpectPunctuation(';');
+        cimClass.fMethods.push_back(std::move(method));
+        return;
+    }
+    ArraySuffix(property.fArray, property.fArraySize);
+    if (AcceptPunctuation('=')) {
+        property.fDefault = Initializer();
+    }
+    ExpectPunctuation(';');
+    cimClass.fProperties.push_back(std::move(property));
+}
+
+void TMofParser::Parameter(TMofSchema::TMethod& method)
+{
+    TMofSchema::TProperty parameter;
+    if (fToken.Is('[')) {
+        parameter.fQualifiers = QualifierList();
+    }
+    parameter.fTypeWhere = Here();
+    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
+        boost::algorithm::iequals(fNext.fText, "ref")) {
+        parameter.fType = TMofSchema::EType::kReference;
+        parameter.fReferenceClass = std::string(fToken.fText);
+        Advance();
+        Advance();
+    } else {
+        parameter.fType = DataType();
+    }
+    parameter.fWhere = Here();
+    parameter.fName = ExpectIdentifier("a parameter name");
+    ArraySuffix(parameter.fArray, parameter.fArraySize);
+    if (AcceptPunctuation('=')) {
+        parameter.fDefault = Initializer();
+    }
+    method.fParameters.push_back(std::move(parameter));
+}
+
+void TMofParser::InstanceDeclaration(std::vector<TMofSchema::TQualifier> qualifiers)
+{
+    TMofSchema::TInstance instance;
+    instance.fQualifiers = std::move(qualifiers);
+    instance.fWhere = Here();
+    Advance();
+    ExpectKeyword("of");
+    instance.fClassName = ExpectIdentifier("a class name");
+    if (IsKeyword("as")) {
+        Advance();
+        if (fToken.fKind != TMofToken::kAlias) {
+            Fail("an alias ($Name)");
+        }
+        instance.fAliasWhere = Here();
+        instance.fAlias = std::string(fToken.fText);
+        Advance();
+    }
+    ExpectPunctuation('{');
+    const int depth = fDepth;
+    while (!fToken.Is('}') && fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
+        try {
+            TMofSchema::TPropertyValue value;
+            if (fToken.Is('[')) {
+                QualifierList(); // property qualifiers of an instance have no place in CIM-XML
+            }
+            value.fWhere = Here();
+            value.fName = ExpectIdentifier("a property name");
+            ExpectPunctuation('=');
+            value.fLiteral = Initializer();
+            ExpectPunctuation(';');
+            instance.fValues.push_back(std::move(value));
+        } catch (const TSyntaxError&) {
+            SkipTo(depth);
+        }
+    }
+    ExpectPunctuation('}');
+    ExpectPunctuation(';');
+    fSchema.fInstances.push_back(std::move(instance));
+}
+
+TMofSchema::TLiteral TMofParser::Initializer()
+{
+    if (!fToken.Is('{')) {
+        return Scalar();
+    }
+    TLiteral array;
+    array.fKind = TLiteral::kArray;
+    array.fWhere = Here();
+    Advance();
+    if (!fToken.Is('}')) {
+        do {
+            array.fElements.push_back(Scalar());
+        } while (AcceptPunctuation(','));
+    }
+    ExpectPunctuation('}');
+    return array;
+}
+
+TMofSchema::TLiteral TMofParser::Scalar()
+{
+    TLiteral literal;
+    literal.fWhere = Here();
+    switch (fToken.fKind) {
+    case TMofToken::kString:
+        literal.fKind = TLiteral::kString;
+        // Adjacent strings are one.
+        while (fToken.fKind == TMofToken::kString) {
+            literal.fText += StringText(fToken);
+            Advance();
+        }
+        return literal;
+    case TMofToken::kChar16:
+        literal.fKind = TLiteral::kChar16;
+        literal.fText = StringText(fToken);
+        if (literal.fText.empty()) {
+            Fail(literal.fWhere, "empty char16 literal");
+        }
+        Advance();
+        return literal;
+    case TMofToken::kAlias:
+        literal.fKind = TLiteral::kAlias;
+        literal.fText = std::string(fToken.fText);
+        Advance();
+        return literal;
+    case TMofToken::kIdentifier:
+        if (IsKeyword("true") || IsKeyword("false")) {
+            literal.fKind = TLiteral::kBoolean;
+            literal.fText = IsKeyword("true") ? "true" : "false";
+            Advance();
+            return literal;
+        }
+        if (IsKeyword("null")) {
+            literal.fKind = TLiteral::kNull;
+            Advance();
+            return literal;
+        }
+        break;
+    case TMofToken::kPunctuation:
+        if (fToken.Is('-') || fToken.Is('+')) {
+            const bool negative = fToken.Is('-');
+            Advance();
+            TLiteral number = Number(negative);
+            number.fWhere = literal.fWhere;
+            return number;
+        }
+        break;
+    case TMofToken::kDecimal:
+    case TMofToken::kBinary:
+    case TMofToken::kOctal:
+    case TMofToken::kHex:
+    case TMofToken::kReal:
+        return Number(false);
+    case TMofToken::kEnd:
+    case TMofToken::kInvalid:
+        break;
+    }
+    Fail("a value");
+}
+
+// The digits of an integer in decimal (a sign kept); a real as written.
+TMofSchema::TLiteral TMofParser::Number(bool negative)
+{
+    TLiteral literal;
+    literal.fWhere = Here();
+    const std::string_view text = fToken.fText;
+    const std::string sign = negative ? "-" : "";
+    switch (fToken.fKind) {
+    case TMofToken::kReal:
+        literal.fKind = TLiteral::kReal;
+        literal.fText = sign + (text[0] == '.' ? "0" : "") + std::string(text);
+        Advance();
+        return literal;
+    case TMofToken::kDecimal:
+        literal.fKind = TLiteral::kInteger;
+        literal.fText = sign + std::string(text);
+        Advance();
+        return literal;
+    case TMofToken::kBinary:
+    case TMofToken::kOctal:
+    case TMofToken::kHex: {
+        const unsigned int base = fToken.fKind == TMofToken::kBinary ? 2 : fToken.fKind == TMofToken::kOctal ? 8 : 16;
+        const std::string_view digits = fToken.fKind == TMofToken::kBinary ? text.substr(0, text.size() - 1)
+                                        : fToken.fKind == TMofToken::kHex  ? text.substr(2)
+                                                                           : text.substr(1);
+        unsigned long long value = 0;
+        for (const char c : digits) {
+            const unsigned long long digit = static_cast<unsigned long long>(HexValue(c));
+            if (value > (~0ULL - digit) / base) {
+                Fail(literal.fWhere, "the number " + std::string(text) + " does not fit in 64 bits");
+            }
+            value = value * base + digit;
+        }
+        literal.fKind = TLiteral::kInteger;
+        literal.fText = sign + std::to_string(value);
+        Advance();
+        return literal;
+    }
+    default:
+        Fail("a number");
+    }
+}
+
+// The text between the quotes with its escapes decoded into UTF-8.
+std::string TMofParser::StringText(const TMofToken& token)
+{
+    const std::string_view raw = token.fText;
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            text += raw[i];
+            continue;
+        }
+        ++i;
+        switch (raw[i]) {
+        case 'b':
+            text += '\b';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'f':
+            text += '\f';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case '"':
+        case '\'':
+        case '\\':
+            text += raw[i];
+            break;
+        case 'x':
+        case 'X': {
+            unsigned int code = 0;
+            std::size_t digits = 0;
+            while (digits < 4 && i + 1 < raw.size() && HexValue(raw[i + 1]) >= 0) {
+                code = code * 16 + static_cast<unsigned int>(HexValue(raw[++i]));
+                ++digits;
+            }
+            TMofPosition where = At(token);
+            where.fColumn += static_cast<unsigned int>(i);
+            if (digits == 0) {
+                Fail(where, "expected hexadecimal digits after \\x");
+            }
+            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+                Fail(where, "\\x escape of a character a string cannot hold");
+            }
+            AppendUtf8(text, code);
+            break;
+        }
+        default: {
+            TMofPosition where = At(token);
+            where.fColumn += static_cast<unsigned int>(i);
+            Fail(where,
+                 "expected an escape (\\b \\t \\n \\f \\r \\\" \\' \\\\ \\x), found \\" + std::string(1, raw[i]));
+        }
+        }
+    }
+    return text;
+}
+
+} // namespace NQOVKSV20

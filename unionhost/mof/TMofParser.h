@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofLexer.h"
+#include "unionhost/mof/TMofSchema.h"
+
+namespace NQOVKSV20 {
+
+// Recursive descent over the tokens of one MOF file (DSP0221), one function
+// per production, adding what it declares to a schema. A syntax error is
+// reported as "expected X, found Y" and the parse goes on after the next ';'
+// of the member or declaration it was in, so one run finds many.
+class TMofParser {
+public:
+    // Called for #pragma include with the path as written; parses that file
+    // into the same schema before this one goes on.
+    typedef std::function<void(const std::string& path, const TMofPosition& where)> TIncludeHandler;
+
+    TMofParser(std::string_view text, unsigned int file, TMofSchema& schema, TMofDiagnostics& diagnostics,
+               TIncludeHandler include);
+
+    void Parse();
+
+private:
+    struct TSyntaxError {};
+    typedef TMofSchema::TLiteral TLiteral;
+
+    // Tokens
+    void Advance();
+    const TMofToken& PeekNext();
+    TMofPosition Here() const;
+    TMofPosition At(const TMofToken& token) const;
+    bool IsKeyword(const char* word) const;
+    bool AcceptPunctuation(char punctuation);
+    void ExpectPunctuation(char punctuation);
+    void ExpectKeyword(const char* word);
+    std::string ExpectIdentifier(const char* what);
+    [[noreturn]] void Fail(const std::string& expected);
+    [[noreturn]] void Fail(const TMofPosition& where, const std::string& text);
+    std::string Describe(const TMofToken& token) const;
+    void SkipTo(int depth);
+
+    // Productions
+    void Declaration();
+    void Pragma();
+    void QualifierDeclaration();
+    unsigned int ScopeList();
+    unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
+    std::vector<TMofSchema::TQualifier> QualifierList();
+    TMofSchema::TQualifier Qualifier();
+    void ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers, const char* kind);
+    void ClassFeature(TMofSchema::TClass& cimClass);
+    void Parameter(TMofSchema::TMethod& method);
+    TMofSchema::EType DataType();
+    void ArraySuffix(bool& isArray, unsigned int& size);
+    void InstanceDeclaration(std::vector<TMofSchema::TQualifier> qualifiers);
+    TLiteral Initializer();
+    TLiteral Scalar();
+    TLiteral Number(bool negative);
+    std::string StringText(const TMofToken& token);
+
+    TMofLexer fLexer;
+    TMofToken fToken;
+    TMofToken fNext;
+    bool fHasNext = false;
+    unsigned int fFile;
+    int fDepth = 0;
+    TMofSchema& fSchema;
+    TMofDiagnostics& fDiagnostics;
+    TIncludeHandler fInclude;
+};
+
+} // namespace NQOVKSV20

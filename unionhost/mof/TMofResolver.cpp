@@ -1,0 +1,597 @@
+#include "unionhost/mof/TMofResolver.h"
+
+#include <algorithm>
+
+#include "host/ICIMQualifierDecl.h"
+#include "host/TCIMReference.h"
+#include "host/memory/TNoCase.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+typedef ICIMQualifierDecl Q;
+typedef TCIMValue::TCIMType T;
+
+const std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::string Scopes(unsigned int scope)
+{
+    if (scope == Q::kScopeAny) {
+        return "any";
+    }
+    const std::pair<unsigned int, const char*> names[] = {
+        {Q::kScopeClass, "class"},         {Q::kScopeAssociation, "association"}, {Q::kScopeIndication, "indication"},
+        {Q::kScopeProperty, "property"},   {Q::kScopeReference, "reference"},     {Q::kScopeMethod, "method"},
+        {Q::kScopeParameter, "parameter"},
+    };
+    std::string text;
+    for (const auto& entry : names) {
+        if ((scope & entry.first) != 0) {
+            text += (text.empty() ? "" : ", ") + std::string(entry.second);
+        }
+    }
+    return text;
+}
+
+const char* ScopeName(unsigned int scope)
+{
+    switch (scope) {
+    case Q::kScopeAssociation:
+        return "an association";
+    case Q::kScopeIndication:
+        return "an indication";
+    case Q::kScopeProperty:
+        return "a property";
+    case Q::kScopeReference:
+        return "a reference";
+    case Q::kScopeMethod:
+        return "a method";
+    case Q::kScopeParameter:
+        return "a parameter";
+    default:
+        return "a class";
+    }
+}
+
+bool IsTrue(const TMofSchema::TQualifier& qualifier)
+{
+    return qualifier.fValid && qualifier.fValue.GetType() == T::kBoolean && !qualifier.fValue.IsArray() &&
+           !qualifier.fValue.IsNull() && qualifier.fValue.ToString() == "true";
+}
+
+const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const std::string& name)
+{
+    for (const auto& use : uses) {
+        if (TNoCase::Equal(use.fQualifier->fName, name)) {
+            return use.fQualifier;
+        }
+    }
+    return nullptr;
+}
+
+// A class keyword or qualifier that makes it an association or indication, before its qualifiers are resolved.
+bool Declares(const std::vector<TMofSchema::TQualifier>& qualifiers, const char* name)
+{
+    for (const auto& qualifier : qualifiers) {
+        if (TNoCase::Equal(qualifier.fName, name)) {
+            return qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone ||
+                   (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kBoolean && qualifier.fLiteral.fText == "true");
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TMofResolver::TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics)
+    : fSchema(schema), fDiagnostics(diagnostics),
+      fConverter(diagnostics, [this](const std::string& alias, std::string& path) {
+          const auto found = fAliases.find(TNoCase::Lower(alias));
+          if (found == fAliases.end()) {
+              return false;
+          }
+          InstancePath(found->second, false, path);
+          return true;
+      })
+{
+}
+
+void TMofResolver::Resolve()
+{
+    ResolveQualifierDecls();
+    IndexClasses();
+    OrderClasses();
+    for (const TClass* cimClass : fSchema.fOrder) {
+        const TClass* superClass = cimClass->fSuperClass.empty() ? nullptr : FindClass(cimClass->fSuperClass);
+        ResolveClass(const_cast<TClass&>(*cimClass), superClass);
+    }
+    ResolveInstances();
+}
+
+void TMofResolver::ResolveQualifierDecls()
+{
+    for (std::size_t i = 0; i < fSchema.fQualifierDecls.size(); ++i) {
+        TMofSchema::TQualifierDecl& decl = fSchema.fQualifierDecls[i];
+        const auto inserted = fDecls.emplace(TNoCase::Lower(decl.fName), i);
+        if (!inserted.second) {
+            fDiagnostics.Error(decl.fWhere,
+                               "qualifier " + decl.fName + " is declared twice; first at " +
+                                   fDiagnostics.Where(fSchema.fQualifierDecls[inserted.first->second].fWhere));
+            continue;
+        }
+        if (decl.fType == T::kReference) {
+            fDiagnostics.Error(decl.fWhere, "qualifier " + decl.fName + " cannot be of a reference type");
+        }
+        fConverter.Convert(decl.fDefault, decl.fType, decl.fArray, decl.fArraySize,
+                           "the default of qualifier " + decl.fName, decl.fValue);
+    }
+}
+
+void TMofResolver::IndexClasses()
+{
+    fUsable.assign(fSchema.fClasses.size(), true);
+    for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
+        const TClass& cimClass = fSchema.fClasses[i];
+        const auto inserted = fClasses.emplace(TNoCase::Lower(cimClass.fName), i);
+        if (!inserted.second) {
+            fDiagnostics.Error(cimClass.fWhere,
+                               "class " + cimClass.fName + " is declared twice; first at " +
+                                   fDiagnostics.Where(fSchema.fClasses[inserted.first->second].fWhere));
+            fUsable[i] = false;
+        }
+    }
+}
+
+const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name) const
+{
+    const auto found = fClasses.find(TNoCase::Lower(name));
+    return found == fClasses.end() ? nullptr : &fSchema.fClasses[found->second];
+}
+
+std::size_t TMofResolver::SuperIndex(std::size_t index) const
+{
+    const std::string& name = fSchema.fClasses[index].fSuperClass;
+    if (name.empty()) {
+        return kNone;
+    }
+    const auto found = fClasses.find(TNoCase::Lower(name));
+    return found == fClasses.end() ? kNone : found->second;
+}
+
+// Superclasses first, otherwise in declaration order. Walks each chain up
+// without recursion: a hostile input may chain any number of classes.
+void TMofResolver::OrderClasses()
+{
+    enum EState { kUnvisited, kOnPath, kPlaced };
+    std::vector<EState> state(fSchema.fClasses.size(), kUnvisited);
+    for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
+        if (!fUsable[i]) {
+            state[i] = kPlaced;
+        }
+    }
+    for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
+        std::vector<std::size_t> path;
+        std::size_t at = i;
+        while (at != kNone && state[at] == kUnvisited) {
+            state[at] = kOnPath;
+            path.push_back(at);
+            at = SuperIndex(at);
+        }
+        bool usable = true;
+        if (at != kNone && state[at] == kOnPath) {
+            std::string cycle = fSchema.fClasses[at].fName;
+            const auto start = std::find(path.begin(), path.end(), at);
+            for (auto it = start + 1; it != path.end(); ++it) {
+                cycle += " -> " + fSchema.fClasses[*it].fName;
+            }
+            cycle += " -> " + fSchema.fClasses[at].fName;
+            fDiagnostics.Error(fSchema.fClasses[at].fSuperWhere, "superclass cycle: " + cycle);
+            usable = false;
+        } else if (at != kNone) {
+            usable = fUsable[at];
+        } else if (!path.empty() && !fSchema.fClasses[path.back()].fSuperClass.empty()) {
+            const TClass& orphan = fSchema.fClasses[path.back()];
+            fDiagnostics.Error(orphan.fSuperWhere,
+                               "class " + orphan.fName + ": the superclass " + orphan.fSuperClass + " is not declared");
+            usable = false;
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            state[*it] = kPlaced;
+            fUsable[*it] = usable;
+            if (usable) {
+                fSchema.fOrder.push_back(&fSchema.fClasses[*it]);
+            }
+        }
+    }
+}
+
+bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where)
+{
+    const auto found = fDecls.find(TNoCase::Lower(qualifier.fName));
+    if (found == fDecls.end()) {
+        fDiagnostics.Error(qualifier.fWhere, "qualifier " + qualifier.fName + " is not declared");
+        return false;
+    }
+    const TMofSchema::TQualifierDecl& decl = fSchema.fQualifierDecls[found->second];
+    qualifier.fName = decl.fName;
+    // A class's scope admits its associations and indications as well.
+    const unsigned int classes = Q::kScopeClass | Q::kScopeAssociation | Q::kScopeIndication;
+    const bool inScope = (decl.fScope & scope) != 0 || ((scope & classes) != 0 && (decl.fScope & Q::kScopeClass) != 0);
+    if (!inScope) {
+        fDiagnostics.Error(qualifier.fWhere, "qualifier " + decl.fName + " cannot qualify " + ScopeName(scope) + " (" +
+                                                 where + "); its scope is " + Scopes(decl.fScope));
+        return false;
+    }
+    const std::string what = "qualifier " + decl.fName + " of " + where;
+    if (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone) {
+        if (decl.fType == T::kBoolean && !decl.fArray) {
+            qualifier.fValue = TCIMValue(true);
+        } else {
+            qualifier.fValue = decl.fValue;
+        }
+    } else if (!fConverter.Convert(qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize, what,
+                                   qualifier.fValue)) {
+        return false;
+    }
+    qualifier.fFlavor = (decl.fFlavor & ~qualifier.fFlavorCleared) | qualifier.fFlavorSet;
+    qualifier.fValid = true;
+    return true;
+}
+
+void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const std::string& where)
+{
+    for (std::size_t i = 0; i < qualifiers.size(); ++i) {
+        if (!ResolveQualifier(qualifiers[i], scope, where)) {
+            continue;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (qualifiers[j].fValid && qualifiers[j].fName == qualifiers[i].fName) {
+                fDiagnostics.Error(qualifiers[i].fWhere,
+                                   "qualifier " + qualifiers[i].fName + " is given twice on " + where);
+                qualifiers[i].fValid = false;
+                break;
+            }
+        }
+    }
+}
+
+// The element's own qualifiers, then those it inherits that it does not
+// give itself; an own value that differs from an inherited DisableOverride one is an error.
+TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited,
+                                               const std::string& where)
+{
+    TQualifierUses uses;
+    uses.reserve(own.size() + (inherited ? inherited->size() : 0));
+    for (const TQualifier& qualifier : own) {
+        if (qualifier.fValid) {
+            uses.push_back({&qualifier, false});
+        }
+    }
+    if (inherited == nullptr) {
+        return uses;
+    }
+    const std::size_t ownCount = uses.size();
+    for (const auto& use : *inherited) {
+        const TQualifier& parent = *use.fQualifier;
+        if ((parent.fFlavor & Q::kFlavorToSubclass) == 0) {
+            continue;
+        }
+        const auto end = uses.begin() + static_cast<std::ptrdiff_t>(ownCount);
+        const auto mine = std::find_if(uses.begin(), end, [&parent](const TMofSchema::TQualifierUse& candidate) {
+            return candidate.fQualifier->fName == parent.fName;
+        });
+        if (mine == end) {
+            uses.push_back({&parent, true});
+        } else if ((parent.fFlavor & Q::kFlavorOverridable) == 0 && mine->fQualifier->fValue != parent.fValue) {
+            fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where +
+                                                             " overrides an inherited value that is "
+                                                             "DisableOverride (" +
+                                                             parent.fValue.ToString() + " at " +
+                                                             fDiagnostics.Where(parent.fWhere) + ")");
+        }
+    }
+    return uses;
+}
+
+// An inherited member's qualifiers as its subclass shows them: those that go to subclasses, propagated.
+TMofSchema::TQualifierUses TMofResolver::Inherit(const TQualifierUses& uses)
+{
+    TQualifierUses inherited;
+    inherited.reserve(uses.size());
+    for (const auto& use : uses) {
+        if ((use.fQualifier->fFlavor & Q::kFlavorToSubclass) != 0) {
+            inherited.push_back({use.fQualifier, true});
+        }
+    }
+    return inherited;
+}
+
+bool TMofResolver::ResolveType(TProperty& property)
+{
+    if (property.fType != T::kReference) {
+        return true;
+    }
+    const TClass* target = FindClass(property.fReferenceClass);
+    if (target == nullptr) {
+        // A subset of a schema refers to classes beyond it (DMTF's own samples do); the loader takes such references.
+        fDiagnostics.Warning(property.fTypeWhere,
+                             "reference to the class " + property.fReferenceClass + ", which is not declared here");
+        return false;
+    }
+    property.fReferenceClass = target->fName;
+    return true;
+}
+
+void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
+{
+    if (superClass != nullptr) {
+        cimClass.fSuperClass = superClass->fName;
+    }
+    cimClass.fAssociation =
+        Declares(cimClass.fQualifiers, "Association") || (superClass != nullptr && superClass->fAssociation);
+    cimClass.fIndication =
+        Declares(cimClass.fQualifiers, "Indication") || (superClass != nullptr && superClass->fIndication);
+    const unsigned int scope = cimClass.fAssociation  ? Q::kScopeAssociation
+                               : cimClass.fIndication ? Q::kScopeIndication
+                                                      : Q::kScopeClass;
+    const std::string where = "class " + cimClass.fName;
+    ResolveQualifiers(cimClass.fQualifiers, scope, where);
+    cimClass.fUses = Merge(cimClass.fQualifiers, superClass ? &superClass->fUses : nullptr, where);
+    ResolveProperties(cimClass, superClass);
+    ResolveMethods(cimClass, superClass);
+}
+
+// The inherited member an own one replaces: the one its Override names, or
+// one of the same name. An Override that names nothing is an error.
+template <class TMember>
+const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<TQualifier>& qualifiers,
+                                                              const TMember& member,
+                                                              const std::vector<TMofSchema::TUse<TMember>>* inherited,
+                                                              const char* kind, const std::string& className)
+{
+    const TQualifier* override = nullptr;
+    for (const TQualifier& qualifier : qualifiers) {
+        if (qualifier.fValid && qualifier.fName == "Override") {
+            override = &qualifier;
+        }
+    }
+    const std::string name =
+        override != nullptr && !override->fValue.IsNull() ? override->fValue.ToString() : member.fName;
+    if (inherited != nullptr) {
+        for (const auto& use : *inherited) {
+            if (TNoCase::Equal(use.fMember->fName, name)) {
+                return &use;
+            }
+        }
+    }
+    if (override != nullptr) {
+        fDiagnostics.Error(override->fWhere, "Override(\"" + name + "\") on " + kind + " " + member.fName +
+                                                 " of class " + className + ": no superclass has a " + kind +
+                                                 " of that name");
+    }
+    return nullptr;
+}
+
+void TMofResolver::ResolveProperties(TClass& cimClass, const TClass* superClass)
+{
+    const auto* inherited = superClass ? &superClass->fAllProperties : nullptr;
+    std::vector<const TMofSchema::TUse<TProperty>*> overridden;
+    for (std::size_t i = 0; i < cimClass.fProperties.size(); ++i) {
+        TProperty& property = cimClass.fProperties[i];
+        const std::string where = "property " + cimClass.fName + "." + property.fName;
+        bool twice = false;
+        for (std::size_t j = 0; j < i && !twice; ++j) {
+            twice = TNoCase::Equal(cimClass.fProperties[j].fName, property.fName);
+        }
+        if (twice) {
+            fDiagnostics.Error(property.fWhere, where + " is declared twice");
+            continue;
+        }
+        ResolveType(property);
+        ResolveQualifiers(property.fQualifiers,
+                          property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty, where);
+        const auto* parent = FindOverridden(property.fQualifiers, property, inherited, "property", cimClass.fName);
+        if (parent != nullptr) {
+            const TProperty& base = *parent->fMember;
+            if (base.fType != property.fType || base.fArray != property.fArray) {
+                fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where + " overrides " +
+                                                            *parent->fClassOrigin + "." + base.fName +
+                                                            ", which has another type");
+            }
+            overridden.push_back(parent);
+        }
+        fConverter.Convert(property.fDefault, property.fType, property.fArray, property.fArraySize,
+                           "the default of " + where, property.fValue);
+        cimClass.fAllProperties.push_back(
+            {&property, &cimClass.fName, false,
+             Merge(property.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
+    }
+    if (inherited == nullptr) {
+        return;
+    }
+    for (const auto& use : *inherited) {
+        if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
+            cimClass.fAllProperties.push_back({use.fMember, use.fClassOrigin, true, Inherit(use.fQualifiers)});
+        }
+    }
+}
+
+void TMofResolver::ResolveMethods(TClass& cimClass, const TClass* superClass)
+{
+    const auto* inherited = superClass ? &superClass->fAllMethods : nullptr;
+    std::vector<const TMofSchema::TUse<TMethod>*> overridden;
+    for (std::size_t i = 0; i < cimClass.fMethods.size(); ++i) {
+        TMethod& method = cimClass.fMethods[i];
+        const std::string where = "method " + cimClass.fName + "." + method.fName;
+        bool twice = false;
+        for (std::size_t j = 0; j < i && !twice; ++j) {
+            twice = TNoCase::Equal(cimClass.fMethods[j].fName, method.fName);
+        }
+        if (twice) {
+            fDiagnostics.Error(method.fWhere, where + " is declared twice");
+            continue;
+        }
+        ResolveQualifiers(method.fQualifiers, Q::kScopeMethod, where);
+        for (TProperty& parameter : method.fParameters) {
+            const std::string parameterWhere = "parameter " + parameter.fName + " of " + where;
+            ResolveType(parameter);
+            ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
+            fConverter.Convert(parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
+                               "the default of " + parameterWhere, parameter.fValue);
+        }
+        const auto* parent = FindOverridden(method.fQualifiers, method, inherited, "method", cimClass.fName);
+        if (parent != nullptr) {
+            overridden.push_back(parent);
+        }
+        cimClass.fAllMethods.push_back({&method, &cimClass.fName, false,
+                                        Merge(method.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
+    }
+    if (inherited == nullptr) {
+        return;
+    }
+    for (const auto& use : *inherited) {
+        if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
+            cimClass.fAllMethods.push_back({use.fMember, use.fClassOrigin, true, Inherit(use.fQualifiers)});
+        }
+    }
+}
+
+void TMofResolver::ResolveInstances()
+{
+    const std::size_t count = fSchema.fInstances.size();
+    fInstanceClasses.assign(count, nullptr);
+    fMakingPath.assign(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        TInstance& instance = fSchema.fInstances[i];
+        if (instance.fAlias.empty()) {
+            continue;
+        }
+        const auto inserted = fAliases.emplace(TNoCase::Lower(instance.fAlias), i);
+        if (!inserted.second) {
+            fDiagnostics.Error(instance.fAliasWhere,
+                               "alias $" + instance.fAlias + " is given twice; first at " +
+                                   fDiagnostics.Where(fSchema.fInstances[inserted.first->second].fAliasWhere));
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        BindInstance(i);
+    }
+    // References last: a reference to an alias needs the keys of the instance it names.
+    for (bool references : {false, true}) {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (auto& value : fSchema.fInstances[i].fValues) {
+                if (fInstanceClasses[i] != nullptr && value.fProperty != nullptr &&
+                    (value.fProperty->fType == T::kReference) == references) {
+                    ConvertValue(*fInstanceClasses[i], value);
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string path;
+        InstancePath(i, true, path);
+    }
+}
+
+// The instance's class and the property of each value.
+void TMofResolver::BindInstance(std::size_t index)
+{
+    TInstance& instance = fSchema.fInstances[index];
+    const TClass* cimClass = FindClass(instance.fClassName);
+    if (cimClass == nullptr) {
+        fDiagnostics.Error(instance.fWhere, "instance of the unknown class " + instance.fClassName);
+        return;
+    }
+    if (!fUsable[static_cast<std::size_t>(cimClass - fSchema.fClasses.data())]) {
+        return;
+    }
+    fInstanceClasses[index] = cimClass;
+    instance.fClassName = cimClass->fName;
+    ResolveQualifiers(instance.fQualifiers, Q::kScopeAny, "instance of " + cimClass->fName);
+    for (std::size_t i = 0; i < instance.fValues.size(); ++i) {
+        TMofSchema::TPropertyValue& value = instance.fValues[i];
+        for (const auto& use : cimClass->fAllProperties) {
+            if (TNoCase::Equal(use.fMember->fName, value.fName)) {
+                value.fProperty = use.fMember;
+            }
+        }
+        if (value.fProperty == nullptr) {
+            fDiagnostics.Error(value.fWhere, "class " + cimClass->fName + " has no property " + value.fName);
+            continue;
+        }
+        value.fName = value.fProperty->fName;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (instance.fValues[j].fProperty == value.fProperty) {
+                fDiagnostics.Error(value.fWhere, "property " + value.fName + " is given twice");
+                value.fProperty = nullptr;
+                break;
+            }
+        }
+    }
+}
+
+void TMofResolver::ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value)
+{
+    if (value.fConverted) {
+        return;
+    }
+    value.fConverted = true;
+    const TProperty& property = *value.fProperty;
+    if (!fConverter.Convert(value.fLiteral, property.fType, property.fArray, property.fArraySize,
+                            "property " + cimClass.fName + "." + property.fName, value.fValue) ||
+        property.fType != T::kReference) {
+        return;
+    }
+    for (const std::string_view path : value.fValue.GetElements()) {
+        const std::string className = TCIMReference::Parse(std::string(path)).GetClassName();
+        if (FindClass(className) == nullptr) {
+            fDiagnostics.Error(value.fLiteral.fWhere, "reference to the unknown class " + className);
+        }
+    }
+}
+
+// The instance's path from its class's keys; false when a key has no value
+// (an error when report is set) or the keys lead back to the instance.
+bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& path)
+{
+    const TClass* cimClass = fInstanceClasses[index];
+    if (cimClass == nullptr) {
+        return false;
+    }
+    const TInstance& instance = fSchema.fInstances[index];
+    if (fMakingPath[index]) {
+        fDiagnostics.Error(instance.fAliasWhere, "the keys of the instance $" + instance.fAlias + " lead back to it");
+        return false;
+    }
+    fMakingPath[index] = true;
+    TCIMReference reference(cimClass->fName);
+    bool complete = true;
+    for (const auto& use : cimClass->fAllProperties) {
+        const TQualifier* key = Find(use.fQualifiers, "Key");
+        if (key == nullptr || !IsTrue(*key)) {
+            continue;
+        }
+        auto value = std::find_if(
+            instance.fValues.begin(), instance.fValues.end(),
+            [&use](const TMofSchema::TPropertyValue& candidate) { return candidate.fProperty == use.fMember; });
+        if (value != instance.fValues.end()) {
+            ConvertValue(*cimClass, const_cast<TMofSchema::TPropertyValue&>(*value));
+        }
+        const TCIMValue& keyValue = value != instance.fValues.end() ? value->fValue : use.fMember->fValue;
+        if (keyValue.IsNull() || keyValue.GetType() == T::kNull) {
+            if (report) {
+                fDiagnostics.Error(instance.fWhere, "instance of " + cimClass->fName + " has no value for its key " +
+                                                        use.fMember->fName);
+            }
+            complete = false;
+            continue;
+        }
+        reference.AddKeyBinding(use.fMember->fName, keyValue);
+    }
+    fMakingPath[index] = false;
+    path = complete ? reference.ToString() : std::string();
+    return complete;
+}
+
+} // namespace NQOVKSV20

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofSchema.h"
+#include "unionhost/mof/TMofValueConverter.h"
+
+namespace NQOVKSV20 {
+
+// The semantics of a parsed schema: every qualifier declared, of its type
+// and scope, with the flavor of its declaration; superclasses declared and
+// without cycles; each class's members with the inherited ones, qualifiers
+// propagated by their flavors and Override applied; references to declared
+// classes and aliases. Each fault is an error of the diagnostics; what is
+// in error is left out of the schema's order.
+class TMofResolver {
+public:
+    TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics);
+
+    void Resolve();
+
+private:
+    typedef TMofSchema::TClass TClass;
+    typedef TMofSchema::TProperty TProperty;
+    typedef TMofSchema::TMethod TMethod;
+    typedef TMofSchema::TQualifier TQualifier;
+    typedef TMofSchema::TQualifierUses TQualifierUses;
+    typedef TMofSchema::TInstance TInstance;
+
+    void ResolveQualifierDecls();
+    void IndexClasses();
+    void OrderClasses();
+    std::size_t SuperIndex(std::size_t index) const;
+    void ResolveClass(TClass& cimClass, const TClass* superClass);
+    void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const std::string& where);
+    bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where);
+    TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const std::string& where);
+    static TQualifierUses Inherit(const TQualifierUses& uses);
+    bool ResolveType(TProperty& property);
+    void ResolveProperties(TClass& cimClass, const TClass* superClass);
+    void ResolveMethods(TClass& cimClass, const TClass* superClass);
+    template <class TMember>
+    const TMofSchema::TUse<TMember>* FindOverridden(const std::vector<TQualifier>& qualifiers, const TMember& member,
+                                                    const std::vector<TMofSchema::TUse<TMember>>* inherited,
+                                                    const char* kind, const std::string& className);
+    void ResolveInstances();
+    void BindInstance(std::size_t index);
+    void ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value);
+    bool InstancePath(std::size_t index, bool report, std::string& path);
+
+    const TClass* FindClass(const std::string& name) const;
+
+    TMofSchema& fSchema;
+    TMofDiagnostics& fDiagnostics;
+    TMofValueConverter fConverter;
+    std::unordered_map<std::string, std::size_t> fDecls;   // lower-cased name
+    std::unordered_map<std::string, std::size_t> fClasses; // lower-cased name
+    std::vector<bool> fUsable;                             // per class: declared once, its chain sound
+    std::unordered_map<std::string, std::size_t> fAliases; // lower-cased alias
+    std::vector<const TClass*> fInstanceClasses;           // null for an instance in error
+    std::vector<bool> fMakingPath;
+};
+
+} // namespace NQOVKSV20

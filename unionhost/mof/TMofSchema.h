@@ -1,0 +1,129 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/TCIMValue.h"
+#include "unionhost/mof/TMofDiagnostics.h"
+
+namespace NQOVKSV20 {
+
+// What a compile knows: the declarations as parsed, the values and flavors
+// the resolver gives them, and each class's members with the inherited ones.
+// Inherited members and qualifiers point to their declarations (TUse), so a
+// deep hierarchy costs pointers rather than copies.
+struct TMofSchema {
+    typedef TCIMValue::ECIMType EType;
+
+    // A literal as written; its type is known only where it is used.
+    struct TLiteral {
+        enum EKind { kNone, kNull, kString, kChar16, kInteger, kReal, kBoolean, kAlias, kArray };
+        EKind fKind = kNone;
+        std::string fText; // decoded string, decimal digits with sign, "true"/"false", alias name
+        std::vector<TLiteral> fElements;
+        TMofPosition fWhere;
+    };
+
+    // Flavor bits of ICIMQualifierDecl::EFlavor.
+    struct TQualifier {
+        std::string fName;               // the declaration's spelling once resolved
+        TLiteral fLiteral;               // kNone when only the name is given (a boolean true)
+        unsigned int fFlavorSet = 0;     // flavors written after a colon
+        unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
+        TMofPosition fWhere;
+        TCIMValue fValue;
+        unsigned int fFlavor = 0;
+        bool fValid = false;
+    };
+
+    struct TQualifierDecl {
+        std::string fName;
+        EType fType = EType::kNull;
+        bool fArray = false;
+        unsigned int fArraySize = 0;
+        TLiteral fDefault;
+        unsigned int fScope = 0;
+        unsigned int fFlavor = 0;
+        TMofPosition fWhere;
+        TCIMValue fValue;
+    };
+
+    struct TQualifierUse {
+        const TQualifier* fQualifier;
+        bool fPropagated;
+    };
+    typedef std::vector<TQualifierUse> TQualifierUses;
+
+    // A property, a reference or a method's parameter.
+    struct TProperty {
+        std::string fName;
+        EType fType = EType::kNull;
+        std::string fReferenceClass; // for kReference
+        bool fArray = false;
+        unsigned int fArraySize = 0;
+        std::vector<TQualifier> fQualifiers;
+        TLiteral fDefault;
+        TMofPosition fWhere;
+        TMofPosition fTypeWhere;
+        TCIMValue fValue;
+    };
+
+    struct TMethod {
+        std::string fName;
+        EType fReturnType = EType::kNull;
+        std::vector<TQualifier> fQualifiers;
+        std::vector<TProperty> fParameters;
+        TMofPosition fWhere;
+    };
+
+    // A member of a class as its file shows it.
+    template <class TMember> struct TUse {
+        const TMember* fMember;
+        const std::string* fClassOrigin;
+        bool fPropagated;
+        TQualifierUses fQualifiers;
+    };
+
+    struct TClass {
+        std::string fName;
+        std::string fSuperClass;
+        std::vector<TQualifier> fQualifiers;
+        std::vector<TProperty> fProperties;
+        std::vector<TMethod> fMethods;
+        TMofPosition fWhere;
+        TMofPosition fSuperWhere;
+        // Filled by the resolver.
+        TQualifierUses fUses;
+        std::vector<TUse<TProperty>> fAllProperties;
+        std::vector<TUse<TMethod>> fAllMethods;
+        bool fAssociation = false;
+        bool fIndication = false;
+    };
+
+    struct TPropertyValue {
+        std::string fName;
+        TLiteral fLiteral;
+        TMofPosition fWhere;
+        // Filled by the resolver.
+        const TProperty* fProperty = nullptr;
+        bool fConverted = false;
+        TCIMValue fValue; // a reference's paths in the untyped WBEM URI form
+    };
+
+    struct TInstance {
+        std::string fClassName;
+        std::string fAlias;
+        std::vector<TQualifier> fQualifiers;
+        std::vector<TPropertyValue> fValues;
+        TMofPosition fWhere;
+        TMofPosition fAliasWhere;
+    };
+
+    std::vector<TQualifierDecl> fQualifierDecls;
+    std::vector<TClass> fClasses;
+    std::vector<TInstance> fInstances;
+    // Filled by the resolver: the classes, superclasses first.
+    std::vector<const TClass*> fOrder;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,192 @@
+#include "unionhost/mof/TMofValueConverter.h"
+
+#include <utility>
+#include <vector>
+
+#include "host/TCIMReference.h"
+#include "host/TKSVException.h"
+
+namespace NQOVKSV20 {
+
+namespace {
+
+typedef TMofSchema::TLiteral TLiteral;
+typedef TCIMValue::TCIMType T;
+
+const char* KindName(TLiteral::EKind kind)
+{
+    switch (kind) {
+    case TLiteral::kNone:
+        return "no value";
+    case TLiteral::kNull:
+        return "NULL";
+    case TLiteral::kString:
+        return "a string";
+    case TLiteral::kChar16:
+        return "a char16 literal";
+    case TLiteral::kInteger:
+        return "an integer";
+    case TLiteral::kReal:
+        return "a real number";
+    case TLiteral::kBoolean:
+        return "a boolean";
+    case TLiteral::kAlias:
+        return "an alias";
+    case TLiteral::kArray:
+        return "an array";
+    }
+    return "a value";
+}
+
+bool Fits(TLiteral::EKind kind, TMofSchema::EType type)
+{
+    switch (type) {
+    case T::kBoolean:
+        return kind == TLiteral::kBoolean;
+    case T::kString:
+    case T::kDatetime:
+        return kind == TLiteral::kString;
+    case T::kChar16:
+        return kind == TLiteral::kChar16;
+    case T::kUint8:
+    case T::kSint8:
+    case T::kUint16:
+    case T::kSint16:
+    case T::kUint32:
+    case T::kSint32:
+    case T::kUint64:
+    case T::kSint64:
+        return kind == TLiteral::kInteger;
+    case T::kReal32:
+    case T::kReal64:
+        return kind == TLiteral::kInteger || kind == TLiteral::kReal;
+    case T::kReference:
+        return kind == TLiteral::kString || kind == TLiteral::kAlias;
+    case T::kNull:
+        return false;
+    }
+    return false;
+}
+
+// The model path of an object path: without //host/namespace: before it.
+std::string ModelPath(const std::string& text)
+{
+    std::string::size_type start = 0;
+    if (text.compare(0, 2, "//") == 0) {
+        start = text.find('/', 2);
+        start = start == std::string::npos ? text.size() : start;
+    }
+    const std::string::size_type colon = text.find(':', start);
+    const std::string::size_type firstKey = text.find_first_of(".=", start);
+    if (colon != std::string::npos && (firstKey == std::string::npos || colon < firstKey)) {
+        start = colon + 1;
+    } else if (start != 0) {
+        start = text.size();
+    }
+    return text.substr(start);
+}
+
+} // namespace
+
+TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TAliasLookup aliases)
+    : fDiagnostics(diagnostics), fAliases(std::move(aliases))
+{
+}
+
+void TMofValueConverter::Mismatch(const TLiteral& literal, TMofSchema::EType type, const std::string& what)
+{
+    fDiagnostics.Error(literal.fWhere, "type mismatch: " + what + " is of type " + T(type).GetName() + ", given " +
+                                           KindName(literal.fKind));
+}
+
+bool TMofValueConverter::Reference(const TLiteral& literal, const std::string& what, std::string& text)
+{
+    if (literal.fKind == TLiteral::kAlias) {
+        if (!fAliases || !fAliases(literal.fText, text)) {
+            fDiagnostics.Error(literal.fWhere, "no instance has the alias $" + literal.fText);
+            return false;
+        }
+        if (text.empty()) {
+            fDiagnostics.Error(literal.fWhere, "the instance $" + literal.fText + " has no path: a key has no value");
+            return false;
+        }
+        return true;
+    }
+    try {
+        text = TCIMReference::Parse(ModelPath(literal.fText)).ToString();
+        return true;
+    } catch (const TKSVException& error) {
+        fDiagnostics.Error(literal.fWhere, what + ": not an object path: " + error.GetDetail());
+        return false;
+    }
+}
+
+bool TMofValueConverter::Element(const TLiteral& literal, TMofSchema::EType type, const std::string& what,
+                                 std::string& text)
+{
+    if (!Fits(literal.fKind, type)) {
+        Mismatch(literal, type, what);
+        return false;
+    }
+    if (type == T::kReference) {
+        return Reference(literal, what, text);
+    }
+    if (type == T::kString) {
+        text = literal.fText;
+        return true;
+    }
+    try {
+        text = TCIMValue::FromText(type, literal.fText).ToString();
+        return true;
+    } catch (const TKSVException& error) {
+        fDiagnostics.Error(literal.fWhere, "type mismatch: " + what + ": " + error.GetDetail());
+        return false;
+    }
+}
+
+bool TMofValueConverter::Convert(const TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
+                                 const std::string& what, TCIMValue& value)
+{
+    if (literal.fKind == TLiteral::kNull || literal.fKind == TLiteral::kNone) {
+        value = TCIMValue::Null(type, isArray);
+        return true;
+    }
+    if (!isArray) {
+        if (literal.fKind == TLiteral::kArray) {
+            Mismatch(literal, type, what);
+            return false;
+        }
+        std::string text;
+        if (!Element(literal, type, what, text)) {
+            return false;
+        }
+        value = TCIMValue::FromText(type, std::move(text));
+        return true;
+    }
+    // A scalar where an array is declared is taken as an array of one, as compilers do.
+    const std::vector<TLiteral> single =
+        literal.fKind == TLiteral::kArray ? std::vector<TLiteral>() : std::vector<TLiteral>{literal};
+    const std::vector<TLiteral>& elements = literal.fKind == TLiteral::kArray ? literal.fElements : single;
+    if (arraySize != 0 && elements.size() > arraySize) {
+        fDiagnostics.Error(literal.fWhere, what + ": " + std::to_string(elements.size()) + " values for an array of " +
+                                               std::to_string(arraySize));
+        return false;
+    }
+    std::vector<std::string> texts(elements.size());
+    bool valid = true;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].fKind == TLiteral::kNull || elements[i].fKind == TLiteral::kArray) {
+            fDiagnostics.Error(elements[i].fWhere,
+                               what + ": " + KindName(elements[i].fKind) + " cannot be an element of an array");
+            valid = false;
+        } else {
+            valid = Element(elements[i], type, what, texts[i]) && valid;
+        }
+    }
+    if (valid) {
+        value = TCIMValue::FromTextArray(type, texts);
+    }
+    return valid;
+}
+
+} // namespace NQOVKSV20

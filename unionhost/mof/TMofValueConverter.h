@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofSchema.h"
+
+namespace NQOVKSV20 {
+
+// Gives a literal the type of the place it is written in, reporting a value
+// that does not fit: a string for a number, an array for a scalar, a number
+// out of its type's range. Object paths become the untyped WBEM URI form; an
+// alias is looked up by the function given.
+class TMofValueConverter {
+public:
+    // False when there is no instance of that alias.
+    typedef std::function<bool(const std::string& alias, std::string& path)> TAliasLookup;
+
+    TMofValueConverter(TMofDiagnostics& diagnostics, TAliasLookup aliases);
+
+    // what names the place for the messages ("the default of property X").
+    bool Convert(const TMofSchema::TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
+                 const std::string& what, TCIMValue& value);
+
+private:
+    bool Element(const TMofSchema::TLiteral& literal, TMofSchema::EType type, const std::string& what,
+                 std::string& text);
+    bool Reference(const TMofSchema::TLiteral& literal, const std::string& what, std::string& text);
+    void Mismatch(const TMofSchema::TLiteral& literal, TMofSchema::EType type, const std::string& what);
+
+    TMofDiagnostics& fDiagnostics;
+    TAliasLookup fAliases;
+};
+
+} // namespace NQOVKSV20

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "unionhost/mof/TMofSchema.h"
+
+namespace NQOVKSV20 {
+
+// Writes a resolved schema as CIM-XML (DSP0201) documents, the shape the
+// loader reads and DMTF publishes: one class a document with its inherited
+// members PROPAGATED and their CLASSORIGIN, the qualifier declarations in
+// one, instances in others. A qualifier's value is serialized once and kept,
+// as an inherited qualifier is written in every subclass.
+class TMofXmlWriter {
+public:
+    std::string QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
+    std::string Class(const TMofSchema::TClass& cimClass);
+    std::string Instances(const std::vector<const TMofSchema::TInstance*>& instances);
+
+private:
+    void Begin();
+    void End();
+    void Attribute(const char* name, const std::string& value);
+    void Text(const std::string& text);
+    void Value(const TCIMValue& value);
+    void Flavor(unsigned int flavor);
+    void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
+    void Qualifiers(const TMofSchema::TQualifierUses& uses);
+    void Qualifiers(const std::vector<TMofSchema::TQualifier>& qualifiers);
+    void Origin(const std::string& classOrigin, bool propagated);
+    void Property(const TMofSchema::TUse<TMofSchema::TProperty>& use);
+    void Parameter(const TMofSchema::TProperty& parameter);
+    void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
+    void Instance(const TMofSchema::TInstance& instance);
+
+    std::string fOut;
+    std::unordered_map<const TMofSchema::TQualifier*, std::string> fQualifierValues;
+};
+
+} // namespace NQOVKSV20
