@@ -1,6 +1,7 @@
 #include "unionhost/mof/TMofDiagnostics.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace NQOVKSV20 {
 
@@ -24,7 +25,7 @@ std::string TMofDiagnostics::Where(const TMofPosition& where) const
 
 void TMofDiagnostics::Add(const TMofPosition& where, const char* kind, const std::string& text)
 {
-    fMessages.push_back(Where(where) + ": " + kind + ": " + text);
+    fMessages.push_back({where, Where(where) + ": " + kind + ": " + text});
 }
 
 void TMofDiagnostics::Error(const TMofPosition& where, const std::string& text)
@@ -37,7 +38,7 @@ void TMofDiagnostics::Error(const TMofPosition& where, const std::string& text)
 void TMofDiagnostics::Error(const std::string& text)
 {
     if (++fErrors <= fLimit) {
-        fMessages.push_back("error: " + text);
+        fMessages.push_back({TMofPosition(), "error: " + text});
     }
 }
 
@@ -49,7 +50,15 @@ void TMofDiagnostics::Warning(const TMofPosition& where, const std::string& text
 
 std::vector<std::string> TMofDiagnostics::GetMessages() const
 {
-    std::vector<std::string> messages = fMessages;
+    std::vector<TMessage> sorted = fMessages;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TMessage& one, const TMessage& other) {
+        return std::tie(one.fWhere.fFile, one.fWhere.fLine, one.fWhere.fColumn) <
+               std::tie(other.fWhere.fFile, other.fWhere.fLine, other.fWhere.fColumn);
+    });
+    std::vector<std::string> messages;
+    for (const TMessage& message : sorted) {
+        messages.push_back(message.fText);
+    }
     if (fErrors > fLimit) {
         messages.push_back("error: " + std::to_string(fErrors - fLimit) + " more errors not shown (limit " +
                            std::to_string(fLimit) + ")");

@@ -32,7 +32,8 @@ public:
     std::size_t GetWarningCount() const { return fWarnings; }
     // True once the limit is reached: there is no point in going on.
     bool IsFull() const { return fErrors >= fLimit; }
-    // In the order found, with a last line for errors past the limit.
+    // By file (in the order they were read), line and column, with a last
+    // line for errors past the limit.
     std::vector<std::string> GetMessages() const;
     std::string Where(const TMofPosition& where) const;
 
@@ -43,7 +44,11 @@ private:
     std::size_t fErrors = 0;
     std::size_t fWarnings = 0;
     std::vector<std::string> fFiles;
-    std::vector<std::string> fMessages;
+    struct TMessage {
+        TMofPosition fWhere;
+        std::string fText;
+    };
+    std::vector<TMessage> fMessages;
 };
 
 } // namespace NQOVKSV20

@@ -580,7 +580,8 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
         }
         const TCIMValue& keyValue = value != instance.fValues.end() ? value->fValue : use.fMember->fValue;
         if (keyValue.IsNull() || keyValue.GetType() == T::kNull) {
-            if (report) {
+            // A value given that did not convert was reported as such.
+            if (report && value == instance.fValues.end()) {
                 fDiagnostics.Error(instance.fWhere, "instance of " + cimClass->fName + " has no value for its key " +
                                                         use.fMember->fName);
             }

@@ -1,0 +1,228 @@
+// What the compiler writes: the CIM-XML the loader reads, with inherited
+// members and qualifiers as the flavors and Override say.
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include "host/ICIMClass.h"
+#include "host/ICIMInstance.h"
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMProperty.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifier.h"
+#include "host/TCIMReference.h"
+#include "host/TNamespacePopulator.h"
+#include "host/memory/TMemoryNamespace.h"
+#include "host/memory/TMemoryNamespaceProvider.h"
+#include "tests/unionhost/mof/MofTestSupport.h"
+#include "tests/unionhost/support/XmlValidation.h"
+
+namespace NQOVKSV20 {
+namespace {
+
+using test::MofRun;
+
+// Each file of a compile loaded in order into a new repository, as a union namespace fills its own.
+boost::shared_ptr<ICIMNamespace> Load(const MofRun& run)
+{
+    const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
+    const boost::shared_ptr<ICIMNamespace> repository = TMemoryNamespace::Create(provider);
+    for (const auto& file : run.fFiles) {
+        TNamespacePopulator::PopulateFromXMLText(repository, file.fText, file.fName);
+    }
+    return repository;
+}
+
+const char* const kHierarchy = R"(
+[Abstract, Version("1.0"), Description("the base")]
+class A_Base {
+    [Key, Description("its name"), MaxLen(64)] string Name;
+    [Description("a state")] uint16 State = 2;
+    [Description("restarts")] uint32 Restart([In] uint32 Delay);
+};
+
+class A_Sub : A_Base {
+    [Override("Name"), MaxLen(32)] string Name;
+    string Extra;
+};
+
+class A_Leaf : A_Sub {
+    [Override("Restart")] uint32 Restart([In] uint32 Delay, [In, Out] A_Base REF Target, [Out] string Log[]);
+};
+)";
+
+TEST(TMofCompilerTest, InheritedMembersAreCopiedWithTheirOriginAndOverrideReplacesThem)
+{
+    const MofRun run = MofRun::WithQualifiers(kHierarchy);
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const boost::shared_ptr<ICIMNamespace> repository = Load(run);
+    const boost::shared_ptr<ICIMClass> leaf = repository->GetClass("A_Leaf", TContextMap());
+    ASSERT_TRUE(leaf);
+
+    struct TExpected {
+        const char* fName;
+        const char* fOrigin;
+        bool fPropagated;
+    };
+    const TExpected properties[] = {{"Name", "A_Sub", true}, {"Extra", "A_Sub", true}, {"State", "A_Base", true}};
+    // Own ones first, then the superclass's in its order.
+    const std::string text = run.Text("A_Leaf.xml");
+    EXPECT_LT(text.find("NAME=\"Name\""), text.find("NAME=\"Extra\""));
+    EXPECT_LT(text.find("NAME=\"Extra\""), text.find("NAME=\"State\""));
+    for (const TExpected& expected : properties) {
+        SCOPED_TRACE(expected.fName);
+        const boost::shared_ptr<ICIMPropertyDecl> decl = leaf->GetPropertyDecl(expected.fName, TContextMap());
+        ASSERT_TRUE(decl);
+        EXPECT_EQ(decl->GetClassOrigin(), expected.fOrigin);
+        EXPECT_EQ(decl->IsPropagated(), expected.fPropagated);
+    }
+    // The override keeps the inherited Key and Description, its own MaxLen, and its Override stays behind (Restricted).
+    const boost::shared_ptr<ICIMPropertyDecl> name = leaf->GetPropertyDecl("Name", TContextMap());
+    EXPECT_EQ(name->GetQualifier("MaxLen", TContextMap())->GetValue().ToString(), "32");
+    EXPECT_TRUE(name->GetQualifier("Key", TContextMap())->IsPropagated());
+    EXPECT_EQ(name->GetQualifier("Key", TContextMap())->GetFlavor() & ICIMQualifierDecl::kFlavorOverridable, 0);
+    EXPECT_EQ(name->GetQualifier("Description", TContextMap())->GetValue().ToString(), "its name");
+    EXPECT_FALSE(name->GetQualifier("Override", TContextMap()));
+    EXPECT_EQ(leaf->GetPropertyDecl("State", TContextMap())->GetDefaultValue().ToString(), "2");
+
+    const boost::shared_ptr<ICIMMethodDecl> restart = leaf->GetMethodDecl("Restart", TContextMap());
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(restart->GetClassOrigin(), "A_Leaf");
+    EXPECT_EQ(restart->GetQualifier("Description", TContextMap())->GetValue().ToString(), "restarts");
+    const boost::shared_ptr<ICIMPropertyDecl> target = restart->GetParameter("Target", TContextMap());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->GetReferenceClass(), "A_Base");
+    EXPECT_TRUE(restart->GetParameter("Log", TContextMap())->GetDefaultValue().IsArray());
+    const boost::shared_ptr<ICIMMethodDecl> inherited =
+        repository->GetClass("A_Sub", TContextMap())->GetMethodDecl("Restart", TContextMap());
+    EXPECT_EQ(inherited->GetClassOrigin(), "A_Base");
+    EXPECT_TRUE(inherited->IsPropagated());
+}
+
+TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
+{
+    const MofRun run = MofRun::WithQualifiers(kHierarchy);
+    const std::string sub = run.Text("A_Sub.xml");
+    // Description goes down, marked propagated; Abstract and Version are Restricted.
+    EXPECT_NE(sub.find("<QUALIFIER NAME=\"Description\" TYPE=\"string\" PROPAGATED=\"true\" TRANSLATABLE=\"true\">"
+                       "<VALUE>the base</VALUE>"),
+              std::string::npos)
+        << sub;
+    EXPECT_EQ(sub.find("\"Abstract\""), std::string::npos);
+    EXPECT_EQ(sub.find("\"Version\""), std::string::npos);
+    const std::string base = run.Text("A_Base.xml");
+    EXPECT_NE(base.find("<QUALIFIER NAME=\"Abstract\" TYPE=\"boolean\" TOSUBCLASS=\"false\"><VALUE>true</VALUE>"),
+              std::string::npos);
+    EXPECT_NE(base.find("<QUALIFIER NAME=\"Key\" TYPE=\"boolean\" OVERRIDABLE=\"false\"><VALUE>true</VALUE>"),
+              std::string::npos);
+}
+
+TEST(TMofCompilerTest, FilesComeInLoadOrderEachValidCimXml)
+{
+    // The subclass is declared before its superclass; the instances are in two MOF files.
+    const MofRun run({{"main.mof", std::string(test::kQualifierDecls) +
+                                       "class A_Sub : A_Base {\n};\nclass A_Base {\n  [Key] string Name;\n};\n"
+                                       "instance of A_Base {\n  Name = \"b\";\n};\n#pragma include (\"more.mof\")\n"},
+                      {"more.mof", "instance of A_Sub {\n  Name = \"s\";\n};\n"}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    EXPECT_EQ(run.Names(), (std::vector<std::string>{"qualifiers.xml", "A_Base.xml", "A_Sub.xml", "main-instances.xml",
+                                                     "more-instances.xml"}));
+    if (!test::XmlValidation::IsAvailable()) {
+        return;
+    }
+    for (const auto& file : run.fFiles) {
+        SCOPED_TRACE(file.fName);
+        EXPECT_EQ(test::XmlValidation::Validate(file.fText), "");
+    }
+}
+
+struct TLiteralCase {
+    const char* fWhat;
+    const char* fProperty; // a property declaration with its default
+    const char* fValue;    // what the CIM-XML holds for it
+};
+
+const TLiteralCase kLiterals[] = {
+    {"strings concatenated, every escape", R"(string S = "a" "b\x41\X263a\t\n\r\f\b\"\'\\<&";)",
+     "<VALUE>abA\xE2\x98\xBA&#9;&#10;&#13;\xEF\xBF\xBD\xEF\xBF\xBD&quot;&apos;\\&lt;&amp;</VALUE>"},
+    {"char16", "char16 C = 'x';", "<VALUE>x</VALUE>"},
+    {"char16 escape", "char16 C = '\\x41';", "<VALUE>A</VALUE>"},
+    {"decimal", "sint32 D = -42;", "<VALUE>-42</VALUE>"},
+    {"hexadecimal", "uint32 H = 0x1F;", "<VALUE>31</VALUE>"},
+    {"negative hexadecimal", "sint8 H = -0x10;", "<VALUE>-16</VALUE>"},
+    {"binary", "uint8 B = 101b;", "<VALUE>5</VALUE>"},
+    {"octal", "uint16 O = 017;", "<VALUE>15</VALUE>"},
+    {"real", "real64 R = -1.5;", "<VALUE>-1.5</VALUE>"},
+    {"an integer for a real", "real32 R = 3;", "<VALUE>3</VALUE>"},
+    {"booleans in any case", "boolean T = True;", "<VALUE>true</VALUE>"},
+    {"datetime", "datetime T = \"20260101120000.000000+000\";", "<VALUE>20260101120000.000000+000</VALUE>"},
+    {"an array", "uint8 A[] = {1, 0x2, 11b};",
+     "<VALUE.ARRAY><VALUE>1</VALUE><VALUE>2</VALUE><VALUE>3</VALUE></VALUE.ARRAY>"},
+    {"a fixed array", "string F[2] = {\"a\", \"b\"};",
+     "ARRAYSIZE=\"2\" CLASSORIGIN=\"A_V\"><VALUE.ARRAY><VALUE>a</VALUE><VALUE>b</VALUE></VALUE.ARRAY>"},
+    {"an empty array", "string E[] = {};", "<VALUE.ARRAY></VALUE.ARRAY>"},
+    {"null", "string N = NULL;", "CLASSORIGIN=\"A_V\"></PROPERTY>"},
+};
+
+TEST(TMofCompilerTest, EveryLiteralFormBecomesItsCimXmlValue)
+{
+    for (const TLiteralCase& test : kLiterals) {
+        SCOPED_TRACE(test.fWhat);
+        const MofRun run = MofRun::WithQualifiers("class A_V {\n  " + std::string(test.fProperty) + "\n};\n");
+        ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+        const std::string text = run.Text("A_V.xml");
+        EXPECT_NE(text.find(test.fValue), std::string::npos) << text;
+    }
+}
+
+TEST(TMofCompilerTest, InstancesReferToAliasesAndObjectPaths)
+{
+    const MofRun run = MofRun::WithQualifiers(R"(
+class A_X {
+    [Key] string Name;
+    uint8 Size;
+};
+[Association] class A_Link {
+    [Key] A_X REF One;
+    [Key] A_X REF Two;
+};
+instance of A_Link {
+    One = $first;
+    Two = "//host.example/root/x:A_X.Name=\"second\"";
+};
+instance of A_X as $first {
+    Name = "first";
+    Size = 0x10;
+};
+)");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const boost::shared_ptr<ICIMNamespace> repository = Load(run);
+    TCIMReference link("A_Link");
+    link.AddKeyBinding("One", TCIMValue::FromText(TCIMValue::TCIMType::kReference, "A_X.Name=\"first\""));
+    link.AddKeyBinding("Two", TCIMValue::FromText(TCIMValue::TCIMType::kReference, "A_X.Name=\"second\""));
+    const boost::shared_ptr<ICIMInstance> instance = repository->GetInstance(link, TContextMap());
+    ASSERT_TRUE(instance) << run.Text("main-instances.xml");
+    TCIMReference first("A_X");
+    first.AddKeyBinding("Name", TCIMValue("first"));
+    EXPECT_EQ(repository->GetInstance(first, TContextMap())->GetProperty("Size")->GetValue().ToString(), "16");
+}
+
+TEST(TMofCompilerTest, QualifierDeclarationsKeepTypeScopeFlavorAndDefault)
+{
+    const MofRun run(std::map<std::string, std::string>{
+        {"main.mof", "Qualifier Tags : string[3] = {\"a\"}, Scope(class, reference), "
+                     "Flavor(DisableOverride, Restricted, Translatable);\n"}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const boost::shared_ptr<ICIMQualifierDecl> decl = Load(run)->GetQualifierDecl("Tags", TContextMap());
+    ASSERT_TRUE(decl);
+    EXPECT_EQ(decl->GetScope(), ICIMQualifierDecl::kScopeClass | ICIMQualifierDecl::kScopeReference);
+    EXPECT_EQ(decl->GetFlavor(), ICIMQualifierDecl::kFlavorTranslatable);
+    EXPECT_NE(run.Text("qualifiers.xml").find("ISARRAY=\"true\" ARRAYSIZE=\"3\""), std::string::npos);
+    EXPECT_EQ(decl->GetDefaultValue().GetType(), TCIMValue::TCIMType::kString);
+    EXPECT_TRUE(decl->GetDefaultValue().IsArray());
+}
+
+} // namespace
+} // namespace NQOVKSV20

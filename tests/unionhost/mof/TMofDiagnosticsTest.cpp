@@ -1,0 +1,144 @@
+// What the compiler reports, as a compiler reports it: every fault of a run
+// at FILE:LINE:COLUMN, the syntax ones as "expected X, found Y".
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/unionhost/mof/MofTestSupport.h"
+
+namespace NQOVKSV20 {
+namespace {
+
+using test::MofRun;
+
+struct TCase {
+    const char* fWhat;
+    const char* fMof; // after a first line that includes the qualifier declarations
+    std::vector<std::string> fMessages;
+};
+
+// Line 1 of main.mof includes the qualifiers, so what a case writes starts on line 2.
+const TCase kCases[] = {
+    {"a missing semicolon after a property",
+     "class A_X {\n  string Name\n};\n",
+     {"main.mof:4:1: error: expected ';', found '}'"}},
+    {"a class without a name", "class {\n};\n", {"main.mof:2:7: error: expected a class name, found '{'"}},
+    {"an unknown type",
+     "class A_X {\n  strang Name;\n};\n",
+     {"main.mof:3:3: error: expected a data type, found 'strang'"}},
+    {"stray text at the top",
+     "42;\n",
+     {"main.mof:2:1: error: expected a class, instance or qualifier declaration or a #pragma, found the number 42"}},
+    {"an unclosed string",
+     "[Description(\"open)]\nclass A_X {\n};\n",
+     {"main.mof:2:14: error: string literal not closed on its line"}},
+    {"an unclosed comment", "class A_X {\n};\n/* never closed\n", {"main.mof:4:1: error: comment not closed by */"}},
+    {"a bad escape",
+     "[Description(\"a\\qb\")]\nclass A_X {\n};\n",
+     {"main.mof:2:16: error: expected an escape (\\b \\t \\n \\f \\r \\\" \\' \\\\ \\x), found \\q"}},
+    {"a malformed number", "class A_X {\n  uint8 N = 12ab;\n};\n", {"main.mof:3:13: error: malformed number"}},
+    {"an octal number with an 8",
+     "class A_X {\n  uint8 N = 018;\n};\n",
+     {"main.mof:3:13: error: octal number with the digit 8"}},
+    {"an undeclared qualifier, its case ignored elsewhere",
+     "[description(\"fine\"), Colour(\"red\")]\nclass A_X {\n};\n",
+     {"main.mof:2:23: error: qualifier Colour is not declared"}},
+    {"a qualifier given a string for a number",
+     "class A_X {\n  [MaxLen(\"long\")] string Name;\n};\n",
+     {"main.mof:3:11: error: type mismatch: qualifier MaxLen of property A_X.Name is of type uint32, given a string"}},
+    {"a default out of its type's range",
+     "class A_X {\n  uint8 Small = 300;\n};\n",
+     {"main.mof:3:17: error: type mismatch: the default of property A_X.Small: \"300\" does not fit uint8"}},
+    {"an array for a scalar",
+     "class A_X {\n  string Name = {\"a\"};\n};\n",
+     {"main.mof:3:17: error: type mismatch: the default of property A_X.Name is of type string, given an array"}},
+    {"a qualifier out of its scope",
+     "class A_X {\n  [In] string Name;\n};\n",
+     {"main.mof:3:4: error: qualifier In cannot qualify a property (property A_X.Name); its scope is parameter"}},
+    {"a missing superclass",
+     "class A_Y : A_Missing {\n};\n",
+     {"main.mof:2:13: error: class A_Y: the superclass A_Missing is not declared"}},
+    {"a class declared twice",
+     "class A_X {\n};\nclass a_x {\n};\n",
+     {"main.mof:4:7: error: class a_x is declared twice; first at main.mof:2:7"}},
+    {"a superclass cycle",
+     "class A_X : A_Y {\n};\nclass A_Y : A_X {\n};\n",
+     {"main.mof:2:13: error: superclass cycle: A_X -> A_Y -> A_X"}},
+    {"an Override of nothing",
+     "class A_X {\n};\nclass A_Y : A_X {\n  [Override(\"Name\")] string Name;\n};\n",
+     {"main.mof:5:4: error: Override(\"Name\") on property Name of class A_Y: no superclass has a property of that "
+      "name"}},
+    {"a DisableOverride qualifier overridden",
+     "class A_X {\n  [Key] string Name;\n};\nclass A_Y : A_X {\n  [Override(\"Name\"), Key(false)] string Name;\n};\n",
+     {"main.mof:6:22: error: qualifier Key of property A_Y.Name overrides an inherited value that is DisableOverride "
+      "(true at main.mof:3:4)"}},
+    {"an override of another type",
+     "class A_X {\n  string Name;\n};\nclass A_Y : A_X {\n  [Override(\"Name\")] uint32 Name;\n};\n",
+     {"main.mof:6:22: error: type mismatch: property A_Y.Name overrides A_X.Name, which has another type"}},
+    {"an instance of an unknown class",
+     "instance of A_Nothing {\n  Name = \"x\";\n};\n",
+     {"main.mof:2:1: error: instance of the unknown class A_Nothing"}},
+    {"an unknown alias and an unknown path class",
+     "class A_X {\n  [Key] string Name;\n};\n[Association] class A_R {\n  [Key] A_X REF One;\n  [Key] A_X REF "
+     "Two;\n};\n"
+     "instance of A_R {\n  One = $Nobody;\n  Two = \"A_Gone.Name=\\\"g\\\"\";\n};\n",
+     {"main.mof:10:9: error: no instance has the alias $Nobody",
+      "main.mof:11:9: error: reference to the unknown class A_Gone"}},
+    {"an instance without its key",
+     "class A_X {\n  [Key] string Name;\n  string Other;\n};\ninstance of A_X {\n  Other = \"o\";\n};\n",
+     {"main.mof:6:1: error: instance of A_X has no value for its key Name"}},
+    {"an instance value of no property",
+     "class A_X {\n  [Key] string Name;\n};\ninstance of A_X {\n  Name = \"n\";\n  Colour = 1;\n};\n",
+     {"main.mof:7:3: error: class A_X has no property Colour"}},
+    {"every error of a run, not only the first",
+     "class A_X {\n  string A\n  uint8 B = \"b\";\n  [Colour] string C;\n};\nclass A_Y : A_None {\n};\n",
+     {"main.mof:4:3: error: expected ';', found 'uint8'", "main.mof:5:4: error: qualifier Colour is not declared",
+      "main.mof:7:13: error: class A_Y: the superclass A_None is not declared"}},
+    {"the namespace pragma: a warning, and the compile goes on",
+     "#pragma namespace (\"root/other\")\nclass A_X {\n};\n",
+     {"main.mof:2:1: warning: #pragma namespace is not supported: the declarations go to the one namespace of the "
+      "output"}},
+    {"a missing include",
+     "#pragma include (\"gone.mof\")\n",
+     {"main.mof:2:18: error: cannot read the included file gone.mof: No such file or directory"}},
+};
+
+TEST(TMofDiagnosticsTest, EachFaultIsReportedWhereItIsWritten)
+{
+    for (const TCase& test : kCases) {
+        SCOPED_TRACE(test.fWhat);
+        const MofRun run = MofRun::WithQualifiers(test.fMof);
+        EXPECT_EQ(run.fMessages, test.fMessages);
+        const bool onlyWarnings = std::all_of(test.fMessages.begin(), test.fMessages.end(), [](const std::string& m) {
+            return m.find(": warning: ") != std::string::npos;
+        });
+        EXPECT_EQ(run.fResolved, onlyWarnings);
+        EXPECT_EQ(run.fFiles.empty(), !onlyWarnings);
+    }
+}
+
+TEST(TMofDiagnosticsTest, IncludesAreReadOnceRelativeToTheirFileAndCyclesReported)
+{
+    const MofRun run({{"main.mof", "#pragma include (\"sub/a.mof\")\n#pragma include (\"sub/../sub/a.mof\")\n"},
+                      {"sub/a.mof", "#pragma include (\"b.mof\")\nQualifier Key : boolean = false, Scope(property);\n"},
+                      {"sub/b.mof", "#pragma include (\"a.mof\")\n"}});
+    EXPECT_EQ(run.fMessages, std::vector<std::string>{"sub/b.mof:1:18: error: include cycle: a.mof -> b.mof -> a.mof"});
+    // Read once: the second include of a.mof declared nothing twice.
+    EXPECT_EQ(run.fCompiler.GetSchema().fQualifierDecls.size(), 1u);
+}
+
+TEST(TMofDiagnosticsTest, StopsAtTheErrorLimitAndSaysHowManyMore)
+{
+    std::string mof;
+    for (int i = 0; i < 5; ++i) {
+        mof += "class A_" + std::to_string(i) + " : A_None {\n};\n";
+    }
+    const MofRun run({{"main.mof", mof}}, 3);
+    ASSERT_EQ(run.fMessages.size(), 4u);
+    EXPECT_EQ(run.fMessages.back(), "error: 2 more errors not shown (limit 3)");
+    EXPECT_EQ(run.fCompiler.GetDiagnostics().GetErrorCount(), 5u);
+}
+
+} // namespace
+} // namespace NQOVKSV20
