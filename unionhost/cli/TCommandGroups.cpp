@@ -2,6 +2,7 @@
 
 #include "unionhost/cli/TClassCommands.h"
 #include "unionhost/cli/TInstanceCommands.h"
+#include "unionhost/cli/TMofCommands.h"
 #include "unionhost/cli/TNamespaceCommands.h"
 #include "unionhost/cli/TOperatorCommands.h"
 #include "unionhost/cli/TWbemCommands.h"
@@ -14,6 +15,7 @@ void RegisterCommandGroups(TCommandInterpreter& interpreter)
     RegisterInstanceCommands(interpreter);
     RegisterNamespaceCommands(interpreter);
     RegisterOperatorCommands(interpreter);
+    RegisterMofCommand(interpreter);
     RegisterWbemCommands(interpreter);
 }
 
