@@ -54,6 +54,9 @@ void TMofOutput::WriteDirectory(const std::vector<TMofCompiler::TFile>& files, c
         names.push_back(file.fName);
     }
     const std::string list = TSchemaListWriter::Format(names, version);
+    if (!target.parent_path().empty()) {
+        fs::create_directories(target.parent_path(), code);
+    }
     const fs::path staging = Sibling(target, "new");
     try {
         if (!fs::create_directory(staging, code)) {
