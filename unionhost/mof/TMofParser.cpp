@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <boost/algorithm/string/predicate.hpp>
-
 #include "host/ICIMQualifierDecl.h"
 
 namespace NQOVKSV20 {
@@ -11,6 +9,20 @@ namespace NQOVKSV20 {
 namespace {
 
 typedef ICIMQualifierDecl Q;
+
+// ASCII without case, as MOF keywords compare; no locale, which costs on every token.
+bool SameWord(std::string_view text, const char* word)
+{
+    std::size_t i = 0;
+    for (; i < text.size() && word[i] != '\0'; ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
+        const char w = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + ('a' - 'A')) : word[i];
+        if (c != w) {
+            return false;
+        }
+    }
+    return i == text.size() && word[i] == '\0';
+}
 
 int HexValue(char c)
 {
@@ -103,7 +115,7 @@ TMofPosition TMofParser::Here() const
 
 bool TMofParser::IsKeyword(const char* word) const
 {
-    return fToken.fKind == TMofToken::kIdentifier && boost::algorithm::iequals(fToken.fText, word);
+    return fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, word);
 }
 
 bool TMofParser::AcceptPunctuation(char punctuation)
@@ -264,12 +276,12 @@ void TMofParser::Pragma()
         Scalar();
     }
     ExpectPunctuation(')');
-    if (boost::algorithm::iequals(name, "include")) {
+    if (SameWord(name, "include")) {
         fInclude(value, valueWhere);
-    } else if (boost::algorithm::iequals(name, "namespace")) {
+    } else if (SameWord(name, "namespace")) {
         fDiagnostics.Warning(where, "#pragma namespace is not supported: the declarations go to the one namespace "
                                     "of the output");
-    } else if (!boost::algorithm::iequals(name, "locale")) {
+    } else if (!SameWord(name, "locale")) {
         fDiagnostics.Warning(nameWhere, "#pragma " + name + " is not known and is ignored");
     }
 }
@@ -346,7 +358,7 @@ unsigned int TMofParser::ScopeList()
         const std::string name = ExpectIdentifier("a scope");
         bool known = false;
         for (const TNamedBit& entry : kScopes) {
-            if (boost::algorithm::iequals(name, entry.fName)) {
+            if (SameWord(name, entry.fName)) {
                 scope |= entry.fBit;
                 known = true;
             }
@@ -372,17 +384,17 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
     do {
         const TMofPosition where = Here();
         const std::string name = ExpectIdentifier("a flavor");
-        if (boost::algorithm::iequals(name, "EnableOverride")) {
+        if (SameWord(name, "EnableOverride")) {
             set |= Q::kFlavorOverridable;
-        } else if (boost::algorithm::iequals(name, "DisableOverride")) {
+        } else if (SameWord(name, "DisableOverride")) {
             cleared |= Q::kFlavorOverridable;
-        } else if (boost::algorithm::iequals(name, "ToSubclass")) {
+        } else if (SameWord(name, "ToSubclass")) {
             set |= Q::kFlavorToSubclass;
-        } else if (boost::algorithm::iequals(name, "Restricted")) {
+        } else if (SameWord(name, "Restricted")) {
             cleared |= Q::kFlavorToSubclass;
-        } else if (boost::algorithm::iequals(name, "Translatable")) {
+        } else if (SameWord(name, "Translatable")) {
             set |= Q::kFlavorTranslatable;
-        } else if (boost::algorithm::iequals(name, "ToInstance")) {
+        } else if (SameWord(name, "ToInstance")) {
             set |= Q::kFlavorToInstance;
         } else {
             Fail(where, "expected a flavor (EnableOverride, DisableOverride, ToSubclass, Restricted or "
@@ -440,7 +452,7 @@ void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers
     if (kind != nullptr) {
         bool given = false;
         for (const auto& qualifier : qualifiers) {
-            given = given || boost::algorithm::iequals(qualifier.fName, kind);
+            given = given || SameWord(qualifier.fName, kind);
         }
         if (!given) {
             TMofSchema::TQualifier implied;
@@ -474,7 +486,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
     property.fQualifiers = std::move(qualifiers);
     property.fTypeWhere = Here();
     if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
-        boost::algorithm::iequals(fNext.fText, "ref")) {
+        SameWord(fNext.fText, "ref")) {
         property.fType = TMofSchema::EType::kReference;
         property.fReferenceClass = std::string(fToken.fText);
         Advance();
@@ -520,7 +532,7 @@ void TMofParser::Parameter(TMofSchema::TMethod& method)
     }
     parameter.fTypeWhere = Here();
     if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
-        boost::algorithm::iequals(fNext.fText, "ref")) {
+        SameWord(fNext.fText, "ref")) {
         parameter.fType = TMofSchema::EType::kReference;
         parameter.fReferenceClass = std::string(fToken.fText);
         Advance();

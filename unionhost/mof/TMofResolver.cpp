@@ -84,10 +84,24 @@ bool Declares(const std::vector<TMofSchema::TQualifier>& qualifiers, const char*
 
 } // namespace
 
+std::size_t TMofResolver::TNoCaseHash::operator()(const std::string& name) const
+{
+    std::size_t hash = 14695981039346656037ULL;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool TMofResolver::TNoCaseEqual::operator()(const std::string& one, const std::string& other) const
+{
+    return TNoCase::Equal(one, other);
+}
+
 TMofResolver::TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics)
     : fSchema(schema), fDiagnostics(diagnostics),
       fConverter(diagnostics, [this](const std::string& alias, std::string& path) {
-          const auto found = fAliases.find(TNoCase::Lower(alias));
+          const auto found = fAliases.find(alias);
           if (found == fAliases.end()) {
               return false;
           }
@@ -113,7 +127,7 @@ void TMofResolver::ResolveQualifierDecls()
 {
     for (std::size_t i = 0; i < fSchema.fQualifierDecls.size(); ++i) {
         TMofSchema::TQualifierDecl& decl = fSchema.fQualifierDecls[i];
-        const auto inserted = fDecls.emplace(TNoCase::Lower(decl.fName), i);
+        const auto inserted = fDecls.emplace(decl.fName, i);
         if (!inserted.second) {
             fDiagnostics.Error(decl.fWhere,
                                "qualifier " + decl.fName + " is declared twice; first at " +
@@ -123,8 +137,9 @@ void TMofResolver::ResolveQualifierDecls()
         if (decl.fType == T::kReference) {
             fDiagnostics.Error(decl.fWhere, "qualifier " + decl.fName + " cannot be of a reference type");
         }
-        fConverter.Convert(decl.fDefault, decl.fType, decl.fArray, decl.fArraySize,
-                           "the default of qualifier " + decl.fName, decl.fValue);
+        fConverter.Convert(
+            decl.fDefault, decl.fType, decl.fArray, decl.fArraySize,
+            [&decl]() { return "the default of qualifier " + decl.fName; }, decl.fValue);
     }
 }
 
@@ -133,7 +148,7 @@ void TMofResolver::IndexClasses()
     fUsable.assign(fSchema.fClasses.size(), true);
     for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
         const TClass& cimClass = fSchema.fClasses[i];
-        const auto inserted = fClasses.emplace(TNoCase::Lower(cimClass.fName), i);
+        const auto inserted = fClasses.emplace(cimClass.fName, i);
         if (!inserted.second) {
             fDiagnostics.Error(cimClass.fWhere,
                                "class " + cimClass.fName + " is declared twice; first at " +
@@ -145,7 +160,7 @@ void TMofResolver::IndexClasses()
 
 const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name) const
 {
-    const auto found = fClasses.find(TNoCase::Lower(name));
+    const auto found = fClasses.find(name);
     return found == fClasses.end() ? nullptr : &fSchema.fClasses[found->second];
 }
 
@@ -155,7 +170,7 @@ std::size_t TMofResolver::SuperIndex(std::size_t index) const
     if (name.empty()) {
         return kNone;
     }
-    const auto found = fClasses.find(TNoCase::Lower(name));
+    const auto found = fClasses.find(name);
     return found == fClasses.end() ? kNone : found->second;
 }
 
@@ -208,7 +223,7 @@ void TMofResolver::OrderClasses()
 
 bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where)
 {
-    const auto found = fDecls.find(TNoCase::Lower(qualifier.fName));
+    const auto found = fDecls.find(qualifier.fName);
     if (found == fDecls.end()) {
         fDiagnostics.Error(qualifier.fWhere, "qualifier " + qualifier.fName + " is not declared");
         return false;
@@ -223,15 +238,15 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
                                                  where + "); its scope is " + Scopes(decl.fScope));
         return false;
     }
-    const std::string what = "qualifier " + decl.fName + " of " + where;
     if (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone) {
         if (decl.fType == T::kBoolean && !decl.fArray) {
             qualifier.fValue = TCIMValue(true);
         } else {
             qualifier.fValue = decl.fValue;
         }
-    } else if (!fConverter.Convert(qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize, what,
-                                   qualifier.fValue)) {
+    } else if (!fConverter.Convert(
+                   qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize,
+                   [&decl, &where]() { return "qualifier " + decl.fName + " of " + where; }, qualifier.fValue)) {
         return false;
     }
     qualifier.fFlavor = (decl.fFlavor & ~qualifier.fFlavorCleared) | qualifier.fFlavorSet;
@@ -294,14 +309,19 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& ow
     return uses;
 }
 
-// An inherited member's qualifiers as its subclass shows them: those that go to subclasses, propagated.
-TMofSchema::TQualifierUses TMofResolver::Inherit(const TQualifierUses& uses)
+// An inherited member's qualifiers as its subclass shows them: those that go
+// to subclasses, propagated; a list that is so already is shared.
+template <class TMember>
+std::shared_ptr<const TMofSchema::TQualifierUses> TMofResolver::Inherit(const TMofSchema::TUse<TMember>& use)
 {
-    TQualifierUses inherited;
-    inherited.reserve(uses.size());
-    for (const auto& use : uses) {
-        if ((use.fQualifier->fFlavor & Q::kFlavorToSubclass) != 0) {
-            inherited.push_back({use.fQualifier, true});
+    if (use.fPropagated) {
+        return use.fQualifiers;
+    }
+    auto inherited = std::make_shared<TQualifierUses>();
+    inherited->reserve(use.fQualifiers->size());
+    for (const auto& qualifier : *use.fQualifiers) {
+        if ((qualifier.fQualifier->fFlavor & Q::kFlavorToSubclass) != 0) {
+            inherited->push_back({qualifier.fQualifier, true});
         }
     }
     return inherited;
@@ -401,18 +421,20 @@ void TMofResolver::ResolveProperties(TClass& cimClass, const TClass* superClass)
             }
             overridden.push_back(parent);
         }
-        fConverter.Convert(property.fDefault, property.fType, property.fArray, property.fArraySize,
-                           "the default of " + where, property.fValue);
+        fConverter.Convert(
+            property.fDefault, property.fType, property.fArray, property.fArraySize,
+            [&where]() { return "the default of " + where; }, property.fValue);
         cimClass.fAllProperties.push_back(
             {&property, &cimClass.fName, false,
-             Merge(property.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
+             std::make_shared<const TQualifierUses>(
+                 Merge(property.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
     }
     if (inherited == nullptr) {
         return;
     }
     for (const auto& use : *inherited) {
         if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
-            cimClass.fAllProperties.push_back({use.fMember, use.fClassOrigin, true, Inherit(use.fQualifiers)});
+            cimClass.fAllProperties.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
         }
     }
 }
@@ -437,22 +459,24 @@ void TMofResolver::ResolveMethods(TClass& cimClass, const TClass* superClass)
             const std::string parameterWhere = "parameter " + parameter.fName + " of " + where;
             ResolveType(parameter);
             ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
-            fConverter.Convert(parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
-                               "the default of " + parameterWhere, parameter.fValue);
+            fConverter.Convert(
+                parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
+                [&parameterWhere]() { return "the default of " + parameterWhere; }, parameter.fValue);
         }
         const auto* parent = FindOverridden(method.fQualifiers, method, inherited, "method", cimClass.fName);
         if (parent != nullptr) {
             overridden.push_back(parent);
         }
         cimClass.fAllMethods.push_back({&method, &cimClass.fName, false,
-                                        Merge(method.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
+                                        std::make_shared<const TQualifierUses>(Merge(
+                                            method.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
     }
     if (inherited == nullptr) {
         return;
     }
     for (const auto& use : *inherited) {
         if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
-            cimClass.fAllMethods.push_back({use.fMember, use.fClassOrigin, true, Inherit(use.fQualifiers)});
+            cimClass.fAllMethods.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
         }
     }
 }
@@ -467,7 +491,7 @@ void TMofResolver::ResolveInstances()
         if (instance.fAlias.empty()) {
             continue;
         }
-        const auto inserted = fAliases.emplace(TNoCase::Lower(instance.fAlias), i);
+        const auto inserted = fAliases.emplace(instance.fAlias, i);
         if (!inserted.second) {
             fDiagnostics.Error(instance.fAliasWhere,
                                "alias $" + instance.fAlias + " is given twice; first at " +
@@ -538,8 +562,9 @@ void TMofResolver::ConvertValue(const TClass& cimClass, TMofSchema::TPropertyVal
     }
     value.fConverted = true;
     const TProperty& property = *value.fProperty;
-    if (!fConverter.Convert(value.fLiteral, property.fType, property.fArray, property.fArraySize,
-                            "property " + cimClass.fName + "." + property.fName, value.fValue) ||
+    if (!fConverter.Convert(
+            value.fLiteral, property.fType, property.fArray, property.fArraySize,
+            [&cimClass, &property]() { return "property " + cimClass.fName + "." + property.fName; }, value.fValue) ||
         property.fType != T::kReference) {
         return;
     }
@@ -568,7 +593,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
     TCIMReference reference(cimClass->fName);
     bool complete = true;
     for (const auto& use : cimClass->fAllProperties) {
-        const TQualifier* key = Find(use.fQualifiers, "Key");
+        const TQualifier* key = Find(*use.fQualifiers, "Key");
         if (key == nullptr || !IsTrue(*key)) {
             continue;
         }

@@ -39,7 +39,7 @@ private:
     void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const std::string& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where);
     TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const std::string& where);
-    static TQualifierUses Inherit(const TQualifierUses& uses);
+    template <class TMember> static std::shared_ptr<const TQualifierUses> Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
     void ResolveProperties(TClass& cimClass, const TClass* superClass);
     void ResolveMethods(TClass& cimClass, const TClass* superClass);
@@ -54,14 +54,23 @@ private:
 
     const TClass* FindClass(const std::string& name) const;
 
+    // Names compare without case; looked up without making lower-cased copies.
+    struct TNoCaseHash {
+        std::size_t operator()(const std::string& name) const;
+    };
+    struct TNoCaseEqual {
+        bool operator()(const std::string& one, const std::string& other) const;
+    };
+    typedef std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
+
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
-    std::unordered_map<std::string, std::size_t> fDecls;   // lower-cased name
-    std::unordered_map<std::string, std::size_t> fClasses; // lower-cased name
-    std::vector<bool> fUsable;                             // per class: declared once, its chain sound
-    std::unordered_map<std::string, std::size_t> fAliases; // lower-cased alias
-    std::vector<const TClass*> fInstanceClasses;           // null for an instance in error
+    TNameIndex fDecls;
+    TNameIndex fClasses;
+    std::vector<bool> fUsable; // per class: declared once, its chain sound
+    TNameIndex fAliases;
+    std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,12 +77,13 @@ struct TMofSchema {
         TMofPosition fWhere;
     };
 
-    // A member of a class as its file shows it.
+    // A member of a class as its file shows it. Every subclass below the
+    // first shows an inherited member with the same qualifiers: they share the list.
     template <class TMember> struct TUse {
         const TMember* fMember;
         const std::string* fClassOrigin;
         bool fPropagated;
-        TQualifierUses fQualifiers;
+        std::shared_ptr<const TQualifierUses> fQualifiers;
     };
 
     struct TClass {

@@ -93,13 +93,13 @@ TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TAliasLooku
 {
 }
 
-void TMofValueConverter::Mismatch(const TLiteral& literal, TMofSchema::EType type, const std::string& what)
+void TMofValueConverter::Mismatch(const TLiteral& literal, TMofSchema::EType type, const TWhat& what)
 {
-    fDiagnostics.Error(literal.fWhere, "type mismatch: " + what + " is of type " + T(type).GetName() + ", given " +
+    fDiagnostics.Error(literal.fWhere, "type mismatch: " + what() + " is of type " + T(type).GetName() + ", given " +
                                            KindName(literal.fKind));
 }
 
-bool TMofValueConverter::Reference(const TLiteral& literal, const std::string& what, std::string& text)
+bool TMofValueConverter::Reference(const TLiteral& literal, const TWhat& what, std::string& text)
 {
     if (literal.fKind == TLiteral::kAlias) {
         if (!fAliases || !fAliases(literal.fText, text)) {
@@ -116,13 +116,12 @@ bool TMofValueConverter::Reference(const TLiteral& literal, const std::string& w
         text = TCIMReference::Parse(ModelPath(literal.fText)).ToString();
         return true;
     } catch (const TKSVException& error) {
-        fDiagnostics.Error(literal.fWhere, what + ": not an object path: " + error.GetDetail());
+        fDiagnostics.Error(literal.fWhere, what() + ": not an object path: " + error.GetDetail());
         return false;
     }
 }
 
-bool TMofValueConverter::Element(const TLiteral& literal, TMofSchema::EType type, const std::string& what,
-                                 std::string& text)
+bool TMofValueConverter::Element(TLiteral& literal, TMofSchema::EType type, const TWhat& what, std::string& text)
 {
     if (!Fits(literal.fKind, type)) {
         Mismatch(literal, type, what);
@@ -132,20 +131,20 @@ bool TMofValueConverter::Element(const TLiteral& literal, TMofSchema::EType type
         return Reference(literal, what, text);
     }
     if (type == T::kString) {
-        text = literal.fText;
+        text = std::move(literal.fText);
         return true;
     }
     try {
         text = TCIMValue::FromText(type, literal.fText).ToString();
         return true;
     } catch (const TKSVException& error) {
-        fDiagnostics.Error(literal.fWhere, "type mismatch: " + what + ": " + error.GetDetail());
+        fDiagnostics.Error(literal.fWhere, "type mismatch: " + what() + ": " + error.GetDetail());
         return false;
     }
 }
 
-bool TMofValueConverter::Convert(const TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
-                                 const std::string& what, TCIMValue& value)
+bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
+                                 const TWhat& what, TCIMValue& value)
 {
     if (literal.fKind == TLiteral::kNull || literal.fKind == TLiteral::kNone) {
         value = TCIMValue::Null(type, isArray);
@@ -164,12 +163,14 @@ bool TMofValueConverter::Convert(const TLiteral& literal, TMofSchema::EType type
         return true;
     }
     // A scalar where an array is declared is taken as an array of one, as compilers do.
-    const std::vector<TLiteral> single =
-        literal.fKind == TLiteral::kArray ? std::vector<TLiteral>() : std::vector<TLiteral>{literal};
-    const std::vector<TLiteral>& elements = literal.fKind == TLiteral::kArray ? literal.fElements : single;
+    std::vector<TLiteral> single;
+    if (literal.fKind != TLiteral::kArray) {
+        single.push_back(literal);
+    }
+    std::vector<TLiteral>& elements = literal.fKind == TLiteral::kArray ? literal.fElements : single;
     if (arraySize != 0 && elements.size() > arraySize) {
-        fDiagnostics.Error(literal.fWhere, what + ": " + std::to_string(elements.size()) + " values for an array of " +
-                                               std::to_string(arraySize));
+        fDiagnostics.Error(literal.fWhere, what() + ": " + std::to_string(elements.size()) +
+                                               " values for an array of " + std::to_string(arraySize));
         return false;
     }
     std::vector<std::string> texts(elements.size());
@@ -177,7 +178,7 @@ bool TMofValueConverter::Convert(const TLiteral& literal, TMofSchema::EType type
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].fKind == TLiteral::kNull || elements[i].fKind == TLiteral::kArray) {
             fDiagnostics.Error(elements[i].fWhere,
-                               what + ": " + KindName(elements[i].fKind) + " cannot be an element of an array");
+                               what() + ": " + KindName(elements[i].fKind) + " cannot be an element of an array");
             valid = false;
         } else {
             valid = Element(elements[i], type, what, texts[i]) && valid;

@@ -19,15 +19,17 @@ public:
 
     TMofValueConverter(TMofDiagnostics& diagnostics, TAliasLookup aliases);
 
-    // what names the place for the messages ("the default of property X").
-    bool Convert(const TMofSchema::TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
-                 const std::string& what, TCIMValue& value);
+    // Names the place for the messages ("the default of property X"); called only for one.
+    typedef std::function<std::string()> TWhat;
+
+    // Strings are moved out of the literal, which is not needed after.
+    bool Convert(TMofSchema::TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
+                 const TWhat& what, TCIMValue& value);
 
 private:
-    bool Element(const TMofSchema::TLiteral& literal, TMofSchema::EType type, const std::string& what,
-                 std::string& text);
-    bool Reference(const TMofSchema::TLiteral& literal, const std::string& what, std::string& text);
-    void Mismatch(const TMofSchema::TLiteral& literal, TMofSchema::EType type, const std::string& what);
+    bool Element(TMofSchema::TLiteral& literal, TMofSchema::EType type, const TWhat& what, std::string& text);
+    bool Reference(const TMofSchema::TLiteral& literal, const TWhat& what, std::string& text);
+    void Mismatch(const TMofSchema::TLiteral& literal, TMofSchema::EType type, const TWhat& what);
 
     TMofDiagnostics& fDiagnostics;
     TAliasLookup fAliases;

@@ -75,7 +75,9 @@ void TMofXmlWriter::Attribute(const char* name, const std::string& value)
 
 void TMofXmlWriter::Begin()
 {
+    // Most documents are smaller; it saves growing each from nothing.
     fOut.clear();
+    fOut.reserve(32768);
     fOut += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.3\" DTDVERSION=\"2.2\">\n"
             "<DECLARATION>\n<DECLGROUP>\n";
 }
@@ -140,14 +142,7 @@ void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool prop
     }
     Flavor(qualifier.fFlavor);
     fOut += '>';
-    const auto cached = fQualifierValues.find(&qualifier);
-    if (cached != fQualifierValues.end()) {
-        fOut += cached->second;
-    } else {
-        const std::size_t start = fOut.size();
-        Value(qualifier.fValue);
-        fQualifierValues.emplace(&qualifier, fOut.substr(start));
-    }
+    Value(qualifier.fValue);
     fOut += "</QUALIFIER>";
 }
 
@@ -210,6 +205,23 @@ std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::T
     return std::move(fOut);
 }
 
+// Every subclass inherits a member with the same origin and qualifiers, so its element is written once.
+template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool propagated, TWrite write)
+{
+    if (!propagated) {
+        write();
+        return;
+    }
+    const auto cached = fInheritedMembers.find(member);
+    if (cached != fInheritedMembers.end()) {
+        fOut += cached->second;
+        return;
+    }
+    const std::size_t start = fOut.size();
+    write();
+    fInheritedMembers.emplace(member, fOut.substr(start));
+}
+
 void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
 {
     const TMofSchema::TProperty& property = *use.fMember;
@@ -229,7 +241,7 @@ void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
     }
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
-    Qualifiers(use.fQualifiers);
+    Qualifiers(*use.fQualifiers);
     Value(property.fValue);
     fOut += "</";
     fOut += element;
@@ -267,7 +279,7 @@ void TMofXmlWriter::Method(const TMofSchema::TUse<TMofSchema::TMethod>& use)
     Attribute("TYPE", TypeName(method.fReturnType));
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
-    Qualifiers(use.fQualifiers);
+    Qualifiers(*use.fQualifiers);
     for (const auto& parameter : method.fParameters) {
         Parameter(parameter);
     }
@@ -286,10 +298,10 @@ std::string TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
     Qualifiers(cimClass.fUses);
     fOut += '\n';
     for (const auto& use : cimClass.fAllProperties) {
-        Property(use);
+        Inherited(use.fMember, use.fPropagated, [this, &use]() { Property(use); });
     }
     for (const auto& use : cimClass.fAllMethods) {
-        Method(use);
+        Inherited(use.fMember, use.fPropagated, [this, &use]() { Method(use); });
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();

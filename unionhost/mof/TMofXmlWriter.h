@@ -11,8 +11,8 @@ namespace NQOVKSV20 {
 // Writes a resolved schema as CIM-XML (DSP0201) documents, the shape the
 // loader reads and DMTF publishes: one class a document with its inherited
 // members PROPAGATED and their CLASSORIGIN, the qualifier declarations in
-// one, instances in others. A qualifier's value is serialized once and kept,
-// as an inherited qualifier is written in every subclass.
+// one, instances in others. An inherited member is the same element in
+// every subclass: it is serialized once and kept.
 class TMofXmlWriter {
 public:
     std::string QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
@@ -34,9 +34,10 @@ private:
     void Parameter(const TMofSchema::TProperty& parameter);
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
     void Instance(const TMofSchema::TInstance& instance);
+    template <class TWrite> void Inherited(const void* member, bool propagated, TWrite write);
 
     std::string fOut;
-    std::unordered_map<const TMofSchema::TQualifier*, std::string> fQualifierValues;
+    std::unordered_map<const void*, std::string> fInheritedMembers;
 };
 
 } // namespace NQOVKSV20

@@ -1,0 +1,128 @@
+// Compiling a MOF of the full DMTF schema's size and shape into its CIM-XML
+// documents, against a bare tokenizing pass over the same bytes; and MOF to a
+// loaded repository (compile, then load every document), against a budget of
+// half a second.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/shared_ptr.hpp>
+
+#include "bench/TPairedTiming.h"
+#include "bench/mof/TSyntheticMof.h"
+#include "host/TNamespacePopulator.h"
+#include "host/memory/TMemoryNamespace.h"
+#include "host/memory/TMemoryNamespaceProvider.h"
+#include "unionhost/mof/TMofCompiler.h"
+#include "unionhost/mof/TMofLexer.h"
+
+namespace {
+
+using namespace NQOVKSV20;
+
+const double kCompileTarget = 3.0;
+const double kRepositoryBudgetSeconds = 0.5;
+
+const TSyntheticMof& Schema()
+{
+    static const TSyntheticMof schema;
+    return schema;
+}
+
+std::size_t Tokenize(const std::string& text)
+{
+    TMofLexer lexer(text);
+    std::size_t tokens = 0;
+    while (lexer.Next().fKind != TMofToken::kEnd) {
+        ++tokens;
+    }
+    return tokens;
+}
+
+std::vector<TMofCompiler::TFile> Compile(const std::string& text)
+{
+    TMofCompiler compiler;
+    compiler.AddText("cim_schema.mof", text);
+    if (!compiler.Resolve()) {
+        throw std::runtime_error(compiler.GetDiagnostics().GetMessages().front());
+    }
+    return compiler.Write();
+}
+
+void SetSize(benchmark::State& state, std::size_t outputBytes)
+{
+    state.counters["mof_bytes"] = static_cast<double>(Schema().GetText().size());
+    state.counters["cimxml_bytes"] = static_cast<double>(outputBytes);
+    state.counters["classes"] = static_cast<double>(Schema().GetClasses());
+}
+
+std::size_t Bytes(const std::vector<TMofCompiler::TFile>& files)
+{
+    std::size_t bytes = 0;
+    for (const auto& file : files) {
+        bytes += file.fText.size();
+    }
+    return bytes;
+}
+
+// Each compile is paired with a tokenizing pass just before it.
+void BM_Compile(benchmark::State& state)
+{
+    const std::string& text = Schema().GetText();
+    std::vector<double> ratios;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double reference = TPairedTiming::Seconds([&text]() { benchmark::DoNotOptimize(Tokenize(text)); });
+        state.ResumeTiming();
+        const double compile = TPairedTiming::Seconds([&text, &bytes]() { bytes = Bytes(Compile(text)); });
+        ratios.push_back(compile / reference);
+    }
+    SetSize(state, bytes);
+    state.counters["ratio"] = TPairedTiming::Median(ratios);
+    state.counters["target"] = kCompileTarget;
+}
+BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Compile_Reference(benchmark::State& state)
+{
+    const std::string& text = Schema().GetText();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Tokenize(text));
+    }
+}
+BENCHMARK(BM_Compile_Reference)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Compile, then load every document in list order into a new repository, as
+// a union namespace is filled; the ratio is the time over the budget.
+void BM_MofToRepository(benchmark::State& state)
+{
+    const std::string& text = Schema().GetText();
+    const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
+    std::vector<double> seconds;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const double elapsed = TPairedTiming::Seconds([&]() {
+            const std::vector<TMofCompiler::TFile> files = Compile(text);
+            const boost::shared_ptr<TMemoryNamespace> repository = TMemoryNamespace::Create(provider);
+            for (const auto& file : files) {
+                TNamespacePopulator::PopulateFromXMLText(repository, file.fText, file.fName);
+            }
+            bytes = Bytes(files);
+            if (repository->GetClassCount() != Schema().GetClasses()) {
+                throw std::runtime_error("not every class loaded");
+            }
+            state.PauseTiming(); // the repository goes away untimed
+        });
+        state.ResumeTiming();
+        seconds.push_back(elapsed / kRepositoryBudgetSeconds);
+    }
+    SetSize(state, bytes);
+    state.counters["ratio"] = TPairedTiming::Median(seconds);
+    state.counters["target"] = 1.0;
+}
+BENCHMARK(BM_MofToRepository)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
