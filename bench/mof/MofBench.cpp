@@ -65,8 +65,19 @@ std::size_t Bytes(const std::vector<TMofCompiler::TFile>& files)
     return bytes;
 }
 
+// Parsed and resolved, not written: the part of a compile that is not output.
+std::size_t CompileToModel(const std::string& text)
+{
+    TMofCompiler compiler;
+    compiler.AddText("cim_schema.mof", text);
+    if (!compiler.Resolve()) {
+        throw std::runtime_error(compiler.GetDiagnostics().GetMessages().front());
+    }
+    return compiler.GetSchema().fOrder.size();
+}
+
 // Each compile is paired with a tokenizing pass just before it.
-void BM_Compile(benchmark::State& state)
+template <class TWork> void RunPaired(benchmark::State& state, TWork work)
 {
     const std::string& text = Schema().GetText();
     std::vector<double> ratios;
@@ -75,14 +86,28 @@ void BM_Compile(benchmark::State& state)
         state.PauseTiming();
         const double reference = TPairedTiming::Seconds([&text]() { benchmark::DoNotOptimize(Tokenize(text)); });
         state.ResumeTiming();
-        const double compile = TPairedTiming::Seconds([&text, &bytes]() { bytes = Bytes(Compile(text)); });
-        ratios.push_back(compile / reference);
+        ratios.push_back(TPairedTiming::Seconds([&]() { bytes = work(text); }) / reference);
     }
     SetSize(state, bytes);
     state.counters["ratio"] = TPairedTiming::Median(ratios);
     state.counters["target"] = kCompileTarget;
 }
+
+// MOF to its CIM-XML documents in memory.
+void BM_Compile(benchmark::State& state)
+{
+    RunPaired(state, [](const std::string& text) { return Bytes(Compile(text)); });
+}
 BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// For information: how much of it is parsing and resolving.
+void BM_CompileToModel(benchmark::State& state)
+{
+    RunPaired(state, [](const std::string& text) { return CompileToModel(text); });
+    state.counters.erase("target");
+    state.counters.erase("cimxml_bytes");
+}
+BENCHMARK(BM_CompileToModel)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Compile_Reference(benchmark::State& state)
 {

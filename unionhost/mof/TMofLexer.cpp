@@ -52,22 +52,6 @@ bool IsPunctuation(char c)
 
 TMofLexer::TMofLexer(std::string_view text) : fText(text) {}
 
-char TMofLexer::Peek(std::size_t ahead) const
-{
-    return fOffset + ahead < fText.size() ? fText[fOffset + ahead] : '\0';
-}
-
-void TMofLexer::Advance()
-{
-    if (fText[fOffset] == '\n') {
-        ++fLine;
-        fColumn = 1;
-    } else {
-        ++fColumn;
-    }
-    ++fOffset;
-}
-
 TMofToken TMofLexer::Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const
 {
     TMofToken token;

@@ -20,9 +20,19 @@ public:
     const std::string& GetError() const { return fError; }
 
 private:
+    // In the class, so that they inline even in position-independent code: they run once a byte.
     bool AtEnd() const { return fOffset >= fText.size(); }
-    char Peek(std::size_t ahead = 0) const;
-    void Advance();
+    char Peek(std::size_t ahead = 0) const { return fOffset + ahead < fText.size() ? fText[fOffset + ahead] : '\0'; }
+    void Advance()
+    {
+        if (fText[fOffset] == '\n') {
+            ++fLine;
+            fColumn = 1;
+        } else {
+            ++fColumn;
+        }
+        ++fOffset;
+    }
     bool SkipSpaceAndComments(TMofToken& token);
     TMofToken Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const;
     TMofToken Invalid(const std::string& why, std::size_t start, unsigned int line, unsigned int column);
