@@ -25,6 +25,29 @@ bool IsIdentifierPart(char c)
     return IsIdentifierStart(c) || IsDigit(c);
 }
 
+// Well-formed UTF-8: a name that is not would change on its way into XML.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 bool IsPunctuation(char c)
 {
     switch (c) {
@@ -195,8 +218,13 @@ TMofToken TMofLexer::Word(TMofToken::EKind kind, std::size_t skip)
         Advance();
     }
     const std::size_t start = fOffset;
+    bool ascii = true;
     while (IsIdentifierPart(Peek())) {
+        ascii = ascii && static_cast<unsigned char>(Peek()) < 0x80;
         Advance();
+    }
+    if (!ascii && !IsUtf8(fText.substr(start, fOffset - start))) {
+        return Invalid("a name that is not UTF-8", start - skip, line, column);
     }
     return Make(kind, start, line, column);
 }
@@ -237,8 +265,12 @@ TMofToken TMofLexer::Next()
     if (IsPunctuation(c)) {
         return Make(TMofToken::kPunctuation, start, line, column);
     }
-    // A stray byte of a UTF-8 sequence is caught as an identifier start above.
-    return Invalid("unexpected character '" + std::string(1, c) + "'", start, line, column);
+    // Bytes beyond ASCII start names above; a control character is shown by its code.
+    static const char kHex[] = "0123456789ABCDEF";
+    const std::string shown = static_cast<unsigned char>(c) < 0x20 || c == 0x7F
+                                  ? std::string("\\x") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF]
+                                  : std::string(1, c);
+    return Invalid("unexpected character '" + shown + "'", start, line, column);
 }
 
 } // namespace NQOVKSV20

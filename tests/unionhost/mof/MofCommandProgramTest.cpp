@@ -1,7 +1,10 @@
 // The mof command in the built program, as an operator runs it, and a host
 // serving what it wrote.
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 
 #include "tests/namespace/TemporaryDirectory.h"
 #include "tests/unionhost/support/ProgramRunner.h"
+#include "tests/unionhost/wbem/ServeProcess.h"
+#include "tests/unionhost/wbem/WbemClientSupport.h"
 
 namespace NQOVKSV20 {
 namespace {
@@ -99,6 +104,31 @@ TEST_F(MofCommandProgramTest, AHostServesWhatTheBuildCompiled)
     EXPECT_NE(result.fOut.find("Dependent = VND_RebuildService.Name=\"rebuild\",SystemName=\"array-1\";"),
               std::string::npos)
         << result.fOut;
+}
+
+// A WBEM client of the compiled classes and the instances the MOF declared.
+TEST_F(MofCommandProgramTest, AWbemClientReadsWhatTheMofDeclared)
+{
+    if (!test::IsInstalled("wbemcli")) {
+        GTEST_SKIP() << "wbemcli is not installed";
+    }
+    test::ServeProcess serve(
+        {UNIONHOST_PROGRAM, "--plugins", UNIONHOST_MOF_PLUGINS, kExamples + "/mof/host.xml", "serve"});
+    std::smatch found;
+    const std::string shown = serve.ReadUntil("stop with", std::chrono::seconds(20));
+    ASSERT_TRUE(std::regex_search(shown, found, std::regex("http://127\\.0\\.0\\.1:[0-9]+"))) << shown;
+    const std::string url = found.str();
+    int status = 0;
+    const std::string classes = test::RunCommand("wbemcli ecn '" + url + "/root/vendor'", status);
+    EXPECT_EQ(status, 0) << classes;
+    EXPECT_NE(classes.find("/root/vendor:VND_ArrayHostsRebuild"), std::string::npos) << classes;
+    const std::string instance = test::RunCommand(
+        "wbemcli gi '" + url + "/root/vendor:VND_StorageArray.CreationClassName=\"VND_StorageArray\",Name=\"array-1\"'",
+        status);
+    EXPECT_EQ(status, 0) << instance;
+    EXPECT_NE(instance.find("CapacityBytes=17592186044416,BayStates=1,1,2"), std::string::npos) << instance;
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
 }
 
 } // namespace
