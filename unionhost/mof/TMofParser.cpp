@@ -302,6 +302,21 @@ TMofSchema::EType TMofParser::DataType()
     Fail("a data type");
 }
 
+// A data type, or CLASS REF.
+void TMofParser::TypeOrReference(TMofSchema::TProperty& property)
+{
+    property.fTypeWhere = Here();
+    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
+        SameWord(fNext.fText, "ref")) {
+        property.fType = TMofSchema::EType::kReference;
+        property.fReferenceClass = std::string(fToken.fText);
+        Advance();
+        Advance();
+    } else {
+        property.fType = DataType();
+    }
+}
+
 void TMofParser::ArraySuffix(bool& isArray, unsigned int& size)
 {
     if (!AcceptPunctuation('[')) {
@@ -484,16 +499,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
     }
     TMofSchema::TProperty property;
     property.fQualifiers = std::move(qualifiers);
-    property.fTypeWhere = Here();
-    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
-        SameWord(fNext.fText, "ref")) {
-        property.fType = TMofSchema::EType::kReference;
-        property.fReferenceClass = std::string(fToken.fText);
-        Advance();
-        Advance();
-    } else {
-        property.fType = DataType();
-    }
+    TypeOrReference(property);
     property.fWhere = Here();
     property.fName = ExpectIdentifier("a property or method name");
     if (fToken.Is('(')) {
@@ -530,16 +536,7 @@ void TMofParser::Parameter(TMofSchema::TMethod& method)
     if (fToken.Is('[')) {
         parameter.fQualifiers = QualifierList();
     }
-    parameter.fTypeWhere = Here();
-    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
-        SameWord(fNext.fText, "ref")) {
-        parameter.fType = TMofSchema::EType::kReference;
-        parameter.fReferenceClass = std::string(fToken.fText);
-        Advance();
-        Advance();
-    } else {
-        parameter.fType = DataType();
-    }
+    TypeOrReference(parameter);
     parameter.fWhere = Here();
     parameter.fName = ExpectIdentifier("a parameter name");
     ArraySuffix(parameter.fArray, parameter.fArraySize);

@@ -56,6 +56,7 @@ private:
     void ClassFeature(TMofSchema::TClass& cimClass);
     void Parameter(TMofSchema::TMethod& method);
     TMofSchema::EType DataType();
+    void TypeOrReference(TMofSchema::TProperty& property);
     void ArraySuffix(bool& isArray, unsigned int& size);
     void InstanceDeclaration(std::vector<TMofSchema::TQualifier> qualifiers);
     TLiteral Initializer();

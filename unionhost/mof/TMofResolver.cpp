@@ -358,8 +358,10 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
     const std::string where = "class " + cimClass.fName;
     ResolveQualifiers(cimClass.fQualifiers, scope, where);
     cimClass.fUses = Merge(cimClass.fQualifiers, superClass ? &superClass->fUses : nullptr, where);
-    ResolveProperties(cimClass, superClass);
-    ResolveMethods(cimClass, superClass);
+    ResolveMembers(cimClass, cimClass.fProperties, cimClass.fAllProperties,
+                   superClass ? &superClass->fAllProperties : nullptr, "property");
+    ResolveMembers(cimClass, cimClass.fMethods, cimClass.fAllMethods, superClass ? &superClass->fAllMethods : nullptr,
+                   "method");
 }
 
 // The inherited member an own one replaces: the one its Override names, or
@@ -393,90 +395,70 @@ const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<
     return nullptr;
 }
 
-void TMofResolver::ResolveProperties(TClass& cimClass, const TClass* superClass)
+void TMofResolver::ResolveMember(TProperty& property, const std::string& where)
 {
-    const auto* inherited = superClass ? &superClass->fAllProperties : nullptr;
-    std::vector<const TMofSchema::TUse<TProperty>*> overridden;
-    for (std::size_t i = 0; i < cimClass.fProperties.size(); ++i) {
-        TProperty& property = cimClass.fProperties[i];
-        const std::string where = "property " + cimClass.fName + "." + property.fName;
-        bool twice = false;
-        for (std::size_t j = 0; j < i && !twice; ++j) {
-            twice = TNoCase::Equal(cimClass.fProperties[j].fName, property.fName);
-        }
-        if (twice) {
-            fDiagnostics.Error(property.fWhere, where + " is declared twice");
-            continue;
-        }
-        ResolveType(property);
-        ResolveQualifiers(property.fQualifiers,
-                          property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty, where);
-        const auto* parent = FindOverridden(property.fQualifiers, property, inherited, "property", cimClass.fName);
-        if (parent != nullptr) {
-            const TProperty& base = *parent->fMember;
-            if (base.fType != property.fType || base.fArray != property.fArray) {
-                fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where + " overrides " +
-                                                            *parent->fClassOrigin + "." + base.fName +
-                                                            ", which has another type");
-            }
-            overridden.push_back(parent);
-        }
+    ResolveType(property);
+    ResolveQualifiers(property.fQualifiers, property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty,
+                      where);
+    fConverter.Convert(
+        property.fDefault, property.fType, property.fArray, property.fArraySize,
+        [&where]() { return "the default of " + where; }, property.fValue);
+}
+
+void TMofResolver::ResolveMember(TMethod& method, const std::string& where)
+{
+    ResolveQualifiers(method.fQualifiers, Q::kScopeMethod, where);
+    for (TProperty& parameter : method.fParameters) {
+        const std::string parameterWhere = "parameter " + parameter.fName + " of " + where;
+        ResolveType(parameter);
+        ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
         fConverter.Convert(
-            property.fDefault, property.fType, property.fArray, property.fArraySize,
-            [&where]() { return "the default of " + where; }, property.fValue);
-        cimClass.fAllProperties.push_back(
-            {&property, &cimClass.fName, false,
-             std::make_shared<const TQualifierUses>(
-                 Merge(property.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
-    }
-    if (inherited == nullptr) {
-        return;
-    }
-    for (const auto& use : *inherited) {
-        if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
-            cimClass.fAllProperties.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
-        }
+            parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
+            [&parameterWhere]() { return "the default of " + parameterWhere; }, parameter.fValue);
     }
 }
 
-void TMofResolver::ResolveMethods(TClass& cimClass, const TClass* superClass)
+void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent,
+                                 const std::string& where)
 {
-    const auto* inherited = superClass ? &superClass->fAllMethods : nullptr;
-    std::vector<const TMofSchema::TUse<TMethod>*> overridden;
-    for (std::size_t i = 0; i < cimClass.fMethods.size(); ++i) {
-        TMethod& method = cimClass.fMethods[i];
-        const std::string where = "method " + cimClass.fName + "." + method.fName;
-        bool twice = false;
-        for (std::size_t j = 0; j < i && !twice; ++j) {
-            twice = TNoCase::Equal(cimClass.fMethods[j].fName, method.fName);
-        }
-        if (twice) {
-            fDiagnostics.Error(method.fWhere, where + " is declared twice");
+    const TProperty& base = *parent.fMember;
+    if (base.fType != property.fType || base.fArray != property.fArray) {
+        fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where + " overrides " + *parent.fClassOrigin + "." +
+                                                    base.fName + ", which has another type");
+    }
+}
+
+// A class's own properties or methods, then those it inherits and does not override.
+template <class TMember>
+void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& members,
+                                  std::vector<TMofSchema::TUse<TMember>>& all,
+                                  const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind)
+{
+    std::vector<const TMofSchema::TUse<TMember>*> overridden;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        TMember& member = members[i];
+        const std::string where = std::string(kind) + " " + cimClass.fName + "." + member.fName;
+        const auto same = [&member](const TMember& other) { return TNoCase::Equal(other.fName, member.fName); };
+        if (std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {
+            fDiagnostics.Error(member.fWhere, where + " is declared twice");
             continue;
         }
-        ResolveQualifiers(method.fQualifiers, Q::kScopeMethod, where);
-        for (TProperty& parameter : method.fParameters) {
-            const std::string parameterWhere = "parameter " + parameter.fName + " of " + where;
-            ResolveType(parameter);
-            ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
-            fConverter.Convert(
-                parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
-                [&parameterWhere]() { return "the default of " + parameterWhere; }, parameter.fValue);
-        }
-        const auto* parent = FindOverridden(method.fQualifiers, method, inherited, "method", cimClass.fName);
+        ResolveMember(member, where);
+        const auto* parent = FindOverridden(member.fQualifiers, member, inherited, kind, cimClass.fName);
         if (parent != nullptr) {
+            CheckOverride(member, *parent, where);
             overridden.push_back(parent);
         }
-        cimClass.fAllMethods.push_back({&method, &cimClass.fName, false,
-                                        std::make_shared<const TQualifierUses>(Merge(
-                                            method.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
+        all.push_back({&member, &cimClass.fName, false,
+                       std::make_shared<const TQualifierUses>(
+                           Merge(member.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
     }
     if (inherited == nullptr) {
         return;
     }
     for (const auto& use : *inherited) {
         if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
-            cimClass.fAllMethods.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
+            all.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
         }
     }
 }

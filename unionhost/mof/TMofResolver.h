@@ -41,8 +41,13 @@ private:
     TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const std::string& where);
     template <class TMember> static std::shared_ptr<const TQualifierUses> Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
-    void ResolveProperties(TClass& cimClass, const TClass* superClass);
-    void ResolveMethods(TClass& cimClass, const TClass* superClass);
+    void ResolveMember(TProperty& property, const std::string& where);
+    void ResolveMember(TMethod& method, const std::string& where);
+    void CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent, const std::string& where);
+    void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const std::string&) {}
+    template <class TMember>
+    void ResolveMembers(TClass& cimClass, std::vector<TMember>& members, std::vector<TMofSchema::TUse<TMember>>& all,
+                        const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);
     template <class TMember>
     const TMofSchema::TUse<TMember>* FindOverridden(const std::vector<TQualifier>& qualifiers, const TMember& member,
                                                     const std::vector<TMofSchema::TUse<TMember>>* inherited,

@@ -38,34 +38,31 @@ const char* KindName(TLiteral::EKind kind)
     return "a value";
 }
 
+// The integer types have the codes from uint8 to sint64.
+bool IsInteger(TMofSchema::EType type)
+{
+    return type >= T::kUint8 && type <= T::kSint64;
+}
+
 bool Fits(TLiteral::EKind kind, TMofSchema::EType type)
 {
-    switch (type) {
-    case T::kBoolean:
-        return kind == TLiteral::kBoolean;
-    case T::kString:
-    case T::kDatetime:
-        return kind == TLiteral::kString;
-    case T::kChar16:
-        return kind == TLiteral::kChar16;
-    case T::kUint8:
-    case T::kSint8:
-    case T::kUint16:
-    case T::kSint16:
-    case T::kUint32:
-    case T::kSint32:
-    case T::kUint64:
-    case T::kSint64:
+    if (IsInteger(type)) {
         return kind == TLiteral::kInteger;
-    case T::kReal32:
-    case T::kReal64:
-        return kind == TLiteral::kInteger || kind == TLiteral::kReal;
-    case T::kReference:
-        return kind == TLiteral::kString || kind == TLiteral::kAlias;
-    case T::kNull:
-        return false;
     }
-    return false;
+    if (type == T::kReal32 || type == T::kReal64) {
+        return kind == TLiteral::kInteger || kind == TLiteral::kReal;
+    }
+    if (type == T::kReference) {
+        return kind == TLiteral::kString || kind == TLiteral::kAlias;
+    }
+    if (type == T::kChar16) {
+        return kind == TLiteral::kChar16;
+    }
+    if (type == T::kBoolean) {
+        return kind == TLiteral::kBoolean;
+    }
+    // string and datetime
+    return type != T::kNull && kind == TLiteral::kString;
 }
 
 // The model path of an object path: without //host/namespace: before it.

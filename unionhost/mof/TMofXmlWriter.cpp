@@ -222,9 +222,9 @@ template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool p
     fInheritedMembers.emplace(member, fOut.substr(start));
 }
 
-void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
+// The start tag of a property's element up to its origin; gives the element's name.
+const char* TMofXmlWriter::PropertyStart(const TMofSchema::TProperty& property)
 {
-    const TMofSchema::TProperty& property = *use.fMember;
     const char* element = property.fType == T::kReference ? "PROPERTY.REFERENCE"
                           : property.fArray               ? "PROPERTY.ARRAY"
                                                           : "PROPERTY";
@@ -239,6 +239,13 @@ void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
             Attribute("ARRAYSIZE", std::to_string(property.fArraySize));
         }
     }
+    return element;
+}
+
+void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
+{
+    const TMofSchema::TProperty& property = *use.fMember;
+    const char* element = PropertyStart(property);
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
     Qualifiers(*use.fQualifiers);
@@ -315,18 +322,7 @@ void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)
     fOut += ">\n";
     Qualifiers(instance.fQualifiers);
     for (const auto& value : instance.fValues) {
-        const TMofSchema::TProperty& property = *value.fProperty;
-        const char* element = property.fType == T::kReference ? "PROPERTY.REFERENCE"
-                              : property.fArray               ? "PROPERTY.ARRAY"
-                                                              : "PROPERTY";
-        fOut += '<';
-        fOut += element;
-        Attribute("NAME", property.fName);
-        if (property.fType == T::kReference) {
-            Attribute("REFERENCECLASS", property.fReferenceClass);
-        } else {
-            Attribute("TYPE", TypeName(property.fType));
-        }
+        const char* element = PropertyStart(*value.fProperty);
         fOut += '>';
         Value(value.fValue);
         fOut += "</";

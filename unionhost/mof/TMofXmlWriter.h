@@ -30,6 +30,7 @@ private:
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
     void Qualifiers(const std::vector<TMofSchema::TQualifier>& qualifiers);
     void Origin(const std::string& classOrigin, bool propagated);
+    const char* PropertyStart(const TMofSchema::TProperty& property);
     void Property(const TMofSchema::TUse<TMofSchema::TProperty>& use);
     void Parameter(const TMofSchema::TProperty& parameter);
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
