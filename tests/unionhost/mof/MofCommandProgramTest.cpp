@@ -4,7 +4,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -114,10 +113,10 @@ TEST_F(MofCommandProgramTest, AWbemClientReadsWhatTheMofDeclared)
     }
     test::ServeProcess serve(
         {UNIONHOST_PROGRAM, "--plugins", UNIONHOST_MOF_PLUGINS, kExamples + "/mof/host.xml", "serve"});
-    std::smatch found;
     const std::string shown = serve.ReadUntil("stop with", std::chrono::seconds(20));
-    ASSERT_TRUE(std::regex_search(shown, found, std::regex("http://127\\.0\\.0\\.1:[0-9]+"))) << shown;
-    const std::string url = found.str();
+    const std::string::size_type start = shown.find("http://127.0.0.1:");
+    ASSERT_NE(start, std::string::npos) << shown;
+    const std::string url = shown.substr(start, shown.find('/', start + 7) - start);
     int status = 0;
     const std::string classes = test::RunCommand("wbemcli ecn '" + url + "/root/vendor'", status);
     EXPECT_EQ(status, 0) << classes;
