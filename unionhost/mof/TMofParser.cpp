@@ -613,7 +613,7 @@ TMofSchema::TLiteral TMofParser::Scalar()
         literal.fKind = TLiteral::kString;
         // Adjacent strings are one.
         while (fToken.fKind == TMofToken::kString) {
-            literal.fText += StringText(fToken);
+            AppendStringText(fToken, literal.fText);
             Advance();
         }
         return literal;
@@ -708,18 +708,25 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
     }
 }
 
-// The text between the quotes with its escapes decoded into UTF-8.
 std::string TMofParser::StringText(const TMofToken& token)
 {
-    const std::string_view raw = token.fText;
     std::string text;
-    text.reserve(raw.size());
+    AppendStringText(token, text);
+    return text;
+}
+
+// The text between the quotes with its escapes decoded into UTF-8, added to
+// text; runs without escapes go in whole.
+void TMofParser::AppendStringText(const TMofToken& token, std::string& text)
+{
+    const std::string_view raw = token.fText;
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\\') {
-            text += raw[i];
-            continue;
+        const std::size_t escape = raw.find('\\', i);
+        text.append(raw.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i));
+        if (escape == std::string_view::npos) {
+            return;
         }
-        ++i;
+        i = escape + 1;
         switch (raw[i]) {
         case 'b':
             text += '\b';
@@ -768,7 +775,6 @@ std::string TMofParser::StringText(const TMofToken& token)
         }
         }
     }
-    return text;
 }
 
 } // namespace NQOVKSV20

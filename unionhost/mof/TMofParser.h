@@ -63,6 +63,7 @@ private:
     TLiteral Scalar();
     TLiteral Number(bool negative);
     std::string StringText(const TMofToken& token);
+    void AppendStringText(const TMofToken& token, std::string& text);
 
     TMofLexer fLexer;
     TMofToken fToken;
