@@ -60,6 +60,22 @@ bool IsTrue(const TMofSchema::TQualifier& qualifier)
            !qualifier.fValue.IsNull() && qualifier.fValue.ToString() == "true";
 }
 
+// A value for a message: arrays in braces, as MOF writes them.
+std::string Shown(const TCIMValue& value)
+{
+    if (value.IsNull()) {
+        return "NULL";
+    }
+    if (!value.IsArray()) {
+        return value.ToString();
+    }
+    std::string text = "{";
+    for (const std::string_view element : value.GetElements()) {
+        text += (text.size() > 1 ? ", " : "") + std::string(element);
+    }
+    return text + "}";
+}
+
 const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const std::string& name)
 {
     for (const auto& use : uses) {
@@ -302,7 +318,7 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& ow
             fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where +
                                                              " overrides an inherited value that is "
                                                              "DisableOverride (" +
-                                                             parent.fValue.ToString() + " at " +
+                                                             Shown(parent.fValue) + " at " +
                                                              fDiagnostics.Where(parent.fWhere) + ")");
         }
     }
@@ -374,12 +390,14 @@ const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<
 {
     const TQualifier* override = nullptr;
     for (const TQualifier& qualifier : qualifiers) {
-        if (qualifier.fValid && qualifier.fName == "Override") {
+        if (qualifier.fValid && TNoCase::Equal(qualifier.fName, "Override")) {
             override = &qualifier;
         }
     }
-    const std::string name =
-        override != nullptr && !override->fValue.IsNull() ? override->fValue.ToString() : member.fName;
+    // A schema may declare Override as it likes: only a string names what is overridden.
+    const bool named = override != nullptr && !override->fValue.IsNull() && !override->fValue.IsArray() &&
+                       override->fValue.GetType() == T::kString;
+    const std::string name = named ? override->fValue.ToString() : member.fName;
     if (inherited != nullptr) {
         for (const auto& use : *inherited) {
             if (TNoCase::Equal(use.fMember->fName, name)) {

@@ -224,5 +224,26 @@ TEST(TMofCompilerTest, QualifierDeclarationsKeepTypeScopeFlavorAndDefault)
     EXPECT_TRUE(decl->GetDefaultValue().IsArray());
 }
 
+// Found by reading the resolver: the message of an overridden DisableOverride array.
+TEST(TMofCompilerTest, AnOverriddenDisableOverrideArrayIsShownInBraces)
+{
+    const MofRun run(std::map<std::string, std::string>{
+        {"main.mof", "Qualifier Tags : string[], Scope(class), Flavor(DisableOverride);\n"
+                     "[Tags {\"a\", \"b\"}] class A_X {\n};\n[Tags {\"c\"}] class A_Y : A_X {\n};\n"}});
+    EXPECT_EQ(run.fMessages, std::vector<std::string>{"main.mof:4:2: error: qualifier Tags of class A_Y overrides an "
+                                                      "inherited value that is DisableOverride ({a, b} at "
+                                                      "main.mof:2:2)"});
+}
+
+// Found by reading the resolver: a schema that declares Override as an array.
+TEST(TMofCompilerTest, AnOverrideThatIsNotAStringNamesItsOwnMember)
+{
+    const MofRun run(std::map<std::string, std::string>{
+        {"main.mof", "Qualifier override : string[], Scope(property);\nclass A_X {\n  string Name;\n};\n"
+                     "class A_Y : A_X {\n  [OVERRIDE {\"Other\"}] string Name;\n};\n"}});
+    EXPECT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    EXPECT_NE(run.Text("A_Y.xml").find("NAME=\"Name\" TYPE=\"string\" CLASSORIGIN=\"A_Y\">"), std::string::npos);
+}
+
 } // namespace
 } // namespace NQOVKSV20
