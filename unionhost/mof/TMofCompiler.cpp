@@ -28,9 +28,10 @@ TMofCompiler::TMofCompiler(std::size_t errorLimit, TReader reader)
 
 bool TMofCompiler::ReadFile(const std::string& path, std::string& text, std::string& error)
 {
+    // Not a device or a pipe either: /dev/zero would be read for ever.
     std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "it is a directory";
+    if (std::filesystem::exists(path, code) && !std::filesystem::is_regular_file(path, code)) {
+        error = "it is not a regular file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);

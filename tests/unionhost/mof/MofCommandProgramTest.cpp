@@ -73,16 +73,17 @@ TEST_F(MofCommandProgramTest, AWarningAloneStillWritesTheOutput)
     EXPECT_TRUE(std::filesystem::exists(fScratch.Path() + "/out/qualifiers.xml"));
 }
 
-TEST_F(MofCommandProgramTest, RefusesMisuseBeforeReadingAnything)
+TEST_F(MofCommandProgramTest, RefusesMisuseAndWhatIsNotAFile)
 {
     struct TCase {
         const char* fArguments;
-        const char* fError;
+        const char* fError; // how standard error begins
     };
     const TCase cases[] = {
         {"a.mof", "error: mof: --output DIR is needed (usage: mof MOF-FILE..."},
         {"--output x", "error: mof: missing a MOF file (usage: "},
         {"a.mof --output x --max-errors none", "error: mof: --max-errors needs a count above 0, not \"none\""},
+        {"/dev/zero --output x", "error: mof: malformed input: 1 error, 0 warnings"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.fArguments);
