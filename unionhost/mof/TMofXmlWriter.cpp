@@ -45,7 +45,7 @@ const char* TypeName(TMofSchema::EType type)
 
 // Runs of bytes that need nothing go out whole; text beyond ASCII or with
 // control characters goes through the host program's writer, which checks UTF-8.
-void TMofXmlWriter::Text(const std::string& text)
+void TMofXmlWriter::Text(std::string_view text)
 {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,17 +54,17 @@ void TMofXmlWriter::Text(const std::string& text)
             continue;
         }
         if (*escape == '\0') {
-            fOut += TCimXmlWriter::Escape(text.substr(run));
+            fOut += TCimXmlWriter::Escape(std::string(text.substr(run)));
             return;
         }
-        fOut.append(text, run, i - run);
+        fOut.append(text.substr(run, i - run));
         fOut += escape;
         run = i + 1;
     }
-    fOut.append(text, run, std::string::npos);
+    fOut.append(text.substr(run));
 }
 
-void TMofXmlWriter::Attribute(const char* name, const std::string& value)
+void TMofXmlWriter::Attribute(const char* name, std::string_view value)
 {
     fOut += ' ';
     fOut += name;
@@ -107,7 +107,7 @@ void TMofXmlWriter::Value(const TCIMValue& value)
     }
     for (const std::string_view element : value.GetElements()) {
         fOut += "<VALUE>";
-        Text(std::string(element));
+        Text(element);
         fOut += "</VALUE>";
     }
     if (value.IsArray()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +23,8 @@ public:
 private:
     void Begin();
     void End();
-    void Attribute(const char* name, const std::string& value);
-    void Text(const std::string& text);
+    void Attribute(const char* name, std::string_view value);
+    void Text(std::string_view text);
     void Value(const TCIMValue& value);
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
