@@ -3,10 +3,26 @@
 #include <string>
 #include <string_view>
 
+#include <expat.h>
+
 #include "unionhost/mof/TMofCompiler.h"
 
+namespace {
+
+// What the compiler writes must be XML, whatever names and strings it was given.
+bool IsWellFormed(const std::string& document)
+{
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    const bool parsed = XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return parsed;
+}
+
+} // namespace
+
 // The MOF compiler over arbitrary bytes: parse, resolve and, when that finds
-// no error, write. Includes are refused, so the input is all it reads.
+// no error, write; each document written must be well-formed XML. Includes
+// are refused, so the input is all it reads.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     NQOVKSV20::TMofCompiler compiler(50, [](const std::string&, std::string&, std::string& error) {
@@ -18,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t bytes = 0;
         for (const auto& file : compiler.Write()) {
             bytes += file.fText.size();
+            if (!IsWellFormed(file.fText)) {
+                __builtin_trap();
+            }
         }
         // Something was declared, so something was written.
         if (bytes == 0 && !compiler.GetSchema().fOrder.empty()) {
