@@ -19,7 +19,7 @@ if ! cmake --build "$build" -j"$jobs" --target unionhost unionhost_mof_example >
 fi
 "$build/bin/unionhost" --plugins "$build/plugins" --echo --file examples/tour.txt examples/host.xml
 echo
-echo "\$ unionhost --no-host \"mof examples/mof/vendor.mof --output $build/mof-example/plugins/data/schema\""
-"$build/bin/unionhost" --no-host "mof examples/mof/vendor.mof --output $build/mof-example/plugins/data/schema"
+echo "\$ unionhost --no-host mof examples/mof/vendor.mof --output $build/mof-example/plugins/data/schema"
+"$build/bin/unionhost" --no-host mof examples/mof/vendor.mof --output "$build/mof-example/plugins/data/schema"
 echo
 exec "$build/bin/unionhost" --plugins "$build/mof-example/plugins" --echo --file examples/mof/tour.txt examples/mof/host.xml

@@ -23,9 +23,10 @@ const std::string kExamples = UNIONHOST_EXAMPLES;
 
 class MofCommandProgramTest : public ::testing::Test {
 protected:
-    ProgramRunner::TResult Mof(const std::string& arguments) const
+    ProgramRunner::TResult Mof(std::vector<std::string> arguments) const
     {
-        return fProgram.Run({"--no-host", "mof " + arguments});
+        arguments.insert(arguments.begin(), {"--no-host", "mof"});
+        return fProgram.Run(arguments);
     }
 
     ProgramRunner fProgram{UNIONHOST_PROGRAM};
@@ -35,7 +36,7 @@ protected:
 TEST_F(MofCommandProgramTest, CompilesAVendorsMofIntoASchemaDirectory)
 {
     const std::string output = fScratch.Path() + "/schema";
-    const ProgramRunner::TResult result = Mof(kExamples + "/mof/vendor.mof --output " + output + " --version 2.0");
+    const ProgramRunner::TResult result = Mof({kExamples + "/mof/vendor.mof", "--output", output, "--version", "2.0"});
     EXPECT_EQ(result.fStatus, 0) << result.fErr;
     EXPECT_EQ(result.fOut,
               "wrote " + output + ": 8 classes, 10 qualifier declarations, 3 instances in 10 files and schema.xml\n");
@@ -51,7 +52,7 @@ TEST_F(MofCommandProgramTest, ReportsEveryErrorAndLeavesTheDirectoryAsItWas)
     fScratch.Write("schema/kept.xml", "<kept/>");
     const std::string broken = fScratch.Write("broken.mof", "class A_X : A_Gone {\n  string Name\n};\n"
                                                             "[Colour(1)] class A_Y {\n};\n");
-    const ProgramRunner::TResult result = Mof(broken + " --output " + fScratch.Path() + "/schema");
+    const ProgramRunner::TResult result = Mof({broken, "--output", fScratch.Path() + "/schema"});
     EXPECT_EQ(result.fStatus, 1);
     EXPECT_EQ(result.fOut, broken + ":1:13: error: class A_X: the superclass A_Gone is not declared\n" + broken +
                                ":3:1: error: expected ';', found '}'\n" + broken +
@@ -66,7 +67,7 @@ TEST_F(MofCommandProgramTest, AWarningAloneStillWritesTheOutput)
 {
     const std::string mof = fScratch.Write("ns.mof", "#pragma namespace (\"root/other\")\n"
                                                      "Qualifier Key : boolean = false, Scope(property);\n");
-    const ProgramRunner::TResult result = Mof(mof + " --output " + fScratch.Path() + "/out");
+    const ProgramRunner::TResult result = Mof({mof, "--output", fScratch.Path() + "/out"});
     EXPECT_EQ(result.fStatus, 0) << result.fErr;
     EXPECT_NE(result.fOut.find(mof + ":1:1: warning: #pragma namespace is not supported"), std::string::npos)
         << result.fOut;
@@ -76,21 +77,23 @@ TEST_F(MofCommandProgramTest, AWarningAloneStillWritesTheOutput)
 TEST_F(MofCommandProgramTest, RefusesMisuseAndWhatIsNotAFile)
 {
     struct TCase {
-        const char* fArguments;
-        const char* fError; // how standard error begins
+        std::vector<std::string> fArguments;
+        int fStatus;
+        const char* fError; // in standard error
     };
     const TCase cases[] = {
-        {"a.mof", "error: mof: --output DIR is needed (usage: mof MOF-FILE..."},
-        {"--output x", "error: mof: missing a MOF file (usage: "},
-        {"a.mof --output x --max-errors none", "error: mof: --max-errors needs a count above 0, not \"none\""},
-        {"/dev/zero --output x", "error: mof: malformed input: 1 error, 0 warnings"},
+        {{"a.mof"}, 2, "--output is required"},
+        {{"--output", "x"}, 2, "MOF-FILE is required"},
+        {{"a.mof", "--output", "x", "--max-errors", "0"}, 2, "--max-errors"},
+        {{"/dev/zero", "--output", "x"}, 1, "/dev/zero: cannot be read: it is not a regular file"},
     };
     for (const TCase& test : cases) {
-        SCOPED_TRACE(test.fArguments);
+        SCOPED_TRACE(testing::PrintToString(test.fArguments));
         const ProgramRunner::TResult result = Mof(test.fArguments);
-        EXPECT_EQ(result.fStatus, 1);
-        EXPECT_EQ(result.fErr.rfind(test.fError, 0), 0u) << result.fErr;
+        EXPECT_EQ(result.fStatus, test.fStatus);
+        EXPECT_NE((result.fOut + result.fErr).find(test.fError), std::string::npos) << result.fOut << result.fErr;
     }
+    EXPECT_FALSE(std::filesystem::exists("x"));
 }
 
 TEST_F(MofCommandProgramTest, AHostServesWhatTheBuildCompiled)
