@@ -51,8 +51,9 @@ std::vector<TMofCompiler::TFile> Compile(const std::string& text)
 
 void SetSize(benchmark::State& state, std::size_t outputBytes)
 {
-    state.counters["mof_bytes"] = static_cast<double>(Schema().GetText().size());
-    state.counters["cimxml_bytes"] = static_cast<double>(outputBytes);
+    // Sizes, not memory: the report takes counters named bytes for memory.
+    state.counters["mof_MiB"] = static_cast<double>(Schema().GetText().size()) / (1 << 20);
+    state.counters["cimxml_MiB"] = static_cast<double>(outputBytes) / (1 << 20);
     state.counters["classes"] = static_cast<double>(Schema().GetClasses());
 }
 
@@ -105,7 +106,7 @@ void BM_CompileToModel(benchmark::State& state)
 {
     RunPaired(state, [](const std::string& text) { return CompileToModel(text); });
     state.counters.erase("target");
-    state.counters.erase("cimxml_bytes");
+    state.counters.erase("cimxml_MiB");
 }
 BENCHMARK(BM_CompileToModel)->Unit(benchmark::kMillisecond)->Iterations(10);
 
