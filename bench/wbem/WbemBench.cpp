@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/shared_ptr.hpp>
-#include <httplib.h>
 
 #include "host/TRootObject.h"
 #include "unionhost/host/THost.h"
@@ -65,7 +67,7 @@ private:
         options.fPluginPath = WBEM_PLUGINS;
         fHost.reset(new THost(THostDescriptionReader::Read(WBEM_EXAMPLES "/host.xml"), options));
         fFrontEnd.reset(new TWbemFrontEnd(*fHost));
-        fPort = fFrontEnd->Bind("127.0.0.1", 0);
+        fPort = fFrontEnd->Bind();
         fFrontEnd->Start();
     }
 
@@ -74,25 +76,41 @@ private:
     int fPort = 0;
 };
 
+// One keep-alive connection, one request at a time.
 class Client {
 public:
-    explicit Client(int port) : fClient("127.0.0.1", port)
+    explicit Client(int port) : fStream(fContext)
     {
-        fClient.set_keep_alive(true);
-        fClient.set_tcp_nodelay(true);
+        fStream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"),
+                                                       static_cast<unsigned short>(port)));
+        fStream.socket().set_option(boost::asio::ip::tcp::no_delay(true));
     }
 
     // False when the request got no proper answer.
     bool Send(const std::string& method, const std::string& body)
     {
-        const httplib::Headers headers = {
-            {"CIMOperation", "MethodCall"}, {"CIMMethod", method}, {"CIMObject", "root%2Funion"}};
-        const httplib::Result result = fClient.Post("/cimom", headers, body, "application/xml; charset=\"utf-8\"");
-        return result && result->status == 200 && result->body.find("<ERROR") == std::string::npos;
+        namespace http = boost::beast::http;
+        http::request<http::string_body> request(http::verb::post, "/cimom", 11);
+        request.set(http::field::host, "127.0.0.1");
+        request.set(http::field::content_type, "application/xml; charset=\"utf-8\"");
+        request.set("CIMOperation", "MethodCall");
+        request.set("CIMMethod", method);
+        request.set("CIMObject", "root%2Funion");
+        request.body() = body;
+        request.prepare_payload();
+        boost::system::error_code error;
+        http::write(fStream, request, error);
+        http::response<http::string_body> response;
+        if (!error) {
+            http::read(fStream, fBuffer, response, error);
+        }
+        return !error && response.result_int() == 200 && response.body().find("<ERROR") == std::string::npos;
     }
 
 private:
-    httplib::Client fClient;
+    boost::asio::io_context fContext;
+    boost::beast::tcp_stream fStream;
+    boost::beast::flat_buffer fBuffer;
 };
 
 double SecondsSince(TClock::time_point start)

@@ -1,7 +1,5 @@
 #include "unionhost/wbem/TWbemOperationDispatcher.h"
 
-#include <sstream>
-
 #include "host/ICIMInstance.h"
 #include "host/TKSVException.h"
 #include "host/memory/TNoCase.h"
@@ -88,6 +86,14 @@ struct TInstanceWriter {
     bool fNamesOnly;
 };
 
+// Answers go without indentation, so that a class written once reads the
+// same wherever it stands; without self-closing tags for wbemcli.
+void Configure(TCimXmlWriter& writer)
+{
+    writer.SetSelfClosing(false);
+    writer.SetIndent(false);
+}
+
 struct TQualifierDeclWriter {
     explicit TQualifierDeclWriter(TCimXmlWriter& out) : fOut(&out) {}
     bool operator()(boost::shared_ptr<ICIMQualifierDecl> decl) const
@@ -106,34 +112,39 @@ TWbemOperationDispatcher::TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespa
                                                    const std::string& unionName, const TProviderPaths& providerPaths)
     : fUnionNamespace(unionNamespace), fUnionName(unionName), fProviderPaths(providerPaths)
 {
-    fWhere.fNamespace = unionName;
 }
 
-std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host)
+void TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host, TOutputBuffer& out)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fWhere.fHost = host;
+    const TWhere where = {host, fUnionName};
     try {
-        std::ostringstream body;
-        TCimXmlWriter out(body);
-        out.SetSelfClosing(false);
-        out.BeginResponse(request.fMethod, request.fMessageId);
-        Run(request, out);
-        out.EndResponse();
-        return body.str();
+        TCimXmlWriter writer(out);
+        Configure(writer);
+        writer.BeginResponse(request.fMethod, request.fMessageId);
+        Run(request, where, writer);
+        writer.EndResponse();
     } catch (const std::exception& error) {
+        if (out.GetFlushedSize() > 0) {
+            throw;
+        }
         // The request is answered with its CIM error and the server goes on.
+        out.Discard();
         const TWbemErrorMapper::TCimError cimError = TWbemErrorMapper::Map(error);
-        std::ostringstream body;
-        TCimXmlWriter writer(body);
-        writer.SetSelfClosing(false);
+        TCimXmlWriter writer(out);
+        Configure(writer);
         if (request.fIntrinsic) {
             writer.WriteErrorResponse(request.fMethod, cimError.fCode, cimError.fDescription, request.fMessageId);
         } else {
             writer.WriteMethodErrorResponse(request.fMethod, cimError.fCode, cimError.fDescription, request.fMessageId);
         }
-        return body.str();
     }
+}
+
+std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host)
+{
+    TOutputBuffer out;
+    Dispatch(request, host, out);
+    return out.GetText();
 }
 
 std::string TWbemOperationDispatcher::ProviderOf(const std::string& namespacePath) const
@@ -151,7 +162,7 @@ std::string TWbemOperationDispatcher::ProviderOf(const std::string& namespacePat
                             (fProviderPaths.empty() ? std::string() : " or " + fProviderPaths.begin()->first));
 }
 
-void TWbemOperationDispatcher::Run(const TWbemRequest& request, TCimXmlWriter& out)
+void TWbemOperationDispatcher::Run(const TWbemRequest& request, const TWhere& where, TCimXmlWriter& out)
 {
     if (!request.fIntrinsic) {
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kNotSupported),
@@ -173,13 +184,13 @@ void TWbemOperationDispatcher::Run(const TWbemRequest& request, TCimXmlWriter& o
     } else if (Is(request, "EnumerateInstances")) {
         EnumerateInstances(request, TContextMap(), false, out);
     } else if (Is(request, "AssociatorNames")) {
-        Associators(request, true, out);
+        Associators(request, true, where, out);
     } else if (Is(request, "Associators")) {
-        Associators(request, false, out);
+        Associators(request, false, where, out);
     } else if (Is(request, "ReferenceNames")) {
-        References(request, true, out);
+        References(request, true, where, out);
     } else if (Is(request, "References")) {
-        References(request, false, out);
+        References(request, false, where, out);
     } else if (Is(request, "GetQualifier")) {
         GetQualifier(request, out);
     } else if (Is(request, "EnumerateQualifiers")) {
@@ -272,7 +283,8 @@ void TWbemOperationDispatcher::EnumerateInstances(const TWbemRequest& request, c
     cls->EnumerateInstances(TInstanceWriter(out, namesOnly), true, context);
 }
 
-void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
+void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool namesOnly, const TWhere& where,
+                                           TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, namesOnly ? kAssociatorNamesParameters : kAssociatorsParameters);
     if (!namesOnly) {
@@ -289,10 +301,11 @@ void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool nam
     TClassList classes;
     source->EnumerateAssociatedClasses(TClassCollector(classes), assocClass, resultClass, role, resultRole,
                                        TContextMap());
-    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, where, out);
 }
 
-void TWbemOperationDispatcher::References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
+void TWbemOperationDispatcher::References(const TWbemRequest& request, bool namesOnly, const TWhere& where,
+                                          TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, namesOnly ? kReferenceNamesParameters : kReferencesParameters);
     if (!namesOnly) {
@@ -306,7 +319,7 @@ void TWbemOperationDispatcher::References(const TWbemRequest& request, bool name
     const boost::shared_ptr<ICIMClass> source = SourceClass(parameters, asInstancePaths);
     TClassList classes;
     source->EnumerateAssociationClasses(TClassCollector(classes), resultClass, role, TContextMap());
-    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, where, out);
 }
 
 void TWbemOperationDispatcher::GetQualifier(const TWbemRequest& request, TCimXmlWriter& out)
@@ -438,20 +451,20 @@ void TWbemOperationDispatcher::WriteClasses(const TClassList& classes, bool name
 }
 
 void TWbemOperationDispatcher::WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths,
-                                                    TCimXmlWriter& out)
+                                                    const TWhere& where, TCimXmlWriter& out)
 {
     for (const boost::shared_ptr<ICIMClass>& cls : classes) {
         if (asInstancePaths) {
             const TWbemClassAsInstance view(cls);
             if (namesOnly) {
-                out.WriteObjectPath(view.GetPath(), fWhere);
+                out.WriteObjectPath(view.GetPath(), where);
             } else {
-                out.WriteObjectWithPath(view, fWhere);
+                out.WriteObjectWithPath(view, where);
             }
         } else if (namesOnly) {
-            out.WriteObjectPath(cls->GetName(TContextMap()), fWhere);
+            out.WriteObjectPath(cls->GetName(TContextMap()), where);
         } else {
-            out.WriteObjectWithPath(*cls, fWhere);
+            out.WriteObjectWithPath(*cls, where);
         }
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@ class TWbemParameterReader;
 // class, qualifier and instance-path questions; the path of an underlying
 // namespace names its provider, which the operation passes as "nspID", for
 // GetClass and the instances of a class. Whatever the union namespace
-// refuses or throws becomes the response's ERROR. Calls on the union
-// namespace never overlap: Dispatch holds a lock while it runs.
+// refuses or throws becomes the response's ERROR. The union namespace is
+// read-only while served, so requests run in parallel without a lock.
 class TWbemOperationDispatcher {
 public:
     // Namespace path ("root/union/plugin") to the provider it names.
@@ -32,7 +31,11 @@ public:
     TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace, const std::string& unionName,
                              const TProviderPaths& providerPaths);
 
-    // host goes into the NAMESPACEPATHs of class paths.
+    // host goes into the NAMESPACEPATHs of class paths. Writes the response
+    // document into out; once out has flushed part of it, an error can no
+    // longer become the response and is thrown.
+    void Dispatch(const TWbemRequest& request, const std::string& host, TOutputBuffer& out);
+    // The same response whole.
     std::string Dispatch(const TWbemRequest& request, const std::string& host);
 
     const std::string& GetUnionName() const { return fUnionName; }
@@ -43,7 +46,9 @@ private:
     // The provider a namespace path names: empty for the union namespace
     // path; TWbemCimError CIM_ERR_INVALID_NAMESPACE for any other path.
     std::string ProviderOf(const std::string& namespacePath) const;
-    void Run(const TWbemRequest& request, TCimXmlWriter& out);
+    typedef TCimXmlWriter::TNamespacePath TWhere;
+
+    void Run(const TWbemRequest& request, const TWhere& where, TCimXmlWriter& out);
     void RunOnProviderPath(const TWbemRequest& request, const std::string& provider, TCimXmlWriter& out);
 
     void GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out);
@@ -51,8 +56,8 @@ private:
     void GetInstance(const TWbemRequest& request, TCimXmlWriter& out);
     void EnumerateInstances(const TWbemRequest& request, const TContextMap& context, bool namesOnly,
                             TCimXmlWriter& out);
-    void Associators(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
-    void References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
+    void Associators(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
+    void References(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
     void GetQualifier(const TWbemRequest& request, TCimXmlWriter& out);
     void EnumerateQualifiers(const TWbemRequest& request, TCimXmlWriter& out);
     void Refuse(const TWbemRequest& request);
@@ -71,13 +76,12 @@ private:
     // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations
     // answer: with class paths, or with keyless instance paths and empty
     // instances to a client that named the class so.
-    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, TCimXmlWriter& out);
+    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, const TWhere& where,
+                              TCimXmlWriter& out);
 
     boost::shared_ptr<ICIMNamespace> fUnionNamespace;
     std::string fUnionName;
     TProviderPaths fProviderPaths;
-    TCimXmlWriter::TNamespacePath fWhere;
-    std::mutex fMutex;
 };
 
 } // namespace NQOVKSV20

@@ -40,7 +40,8 @@ TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
     EXPECT_THAT(shown, HasSubstr("root/union/plugin: instances of provider plugin"));
 
     WbemClient client(std::stoi(port[1]));
-    const httplib::Result result = client.Post("GetClass", Call("GetClass", ClassNameParam("ClassName", "EX_System")));
+    const std::optional<HttpResult> result =
+        client.Post("GetClass", Call("GetClass", ClassNameParam("ClassName", "EX_System")));
     ASSERT_TRUE(result);
     EXPECT_THAT(result->body, HasSubstr("<CLASS NAME=\"EX_System\""));
 
