@@ -7,8 +7,8 @@ namespace NQOVKSV20 {
 
 TWbemFrontEnd::TWbemFrontEnd(const THost& host, const TWbemServerOptions& options)
     : fProviderPaths(ProviderPaths(host.GetDescription())),
-      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths), fHandler(fDispatcher),
-      fServer(fHandler, options)
+      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths, options.fCacheBytes),
+      fHandler(fDispatcher), fServer(fHandler, options)
 {
 }
 

@@ -94,6 +94,37 @@ void Configure(TCimXmlWriter& writer)
     writer.SetIndent(false);
 }
 
+// A class as answers carry it, alone, to be kept and placed in answers.
+std::string WriteAlone(const ICIMClass& cls)
+{
+    TOutputBuffer text;
+    TCimXmlWriter writer(text);
+    Configure(writer);
+    writer.WriteClass(cls);
+    return text.GetText();
+}
+
+std::string WriteNames(const std::vector<boost::shared_ptr<ICIMClass>>& classes)
+{
+    TOutputBuffer text;
+    TCimXmlWriter writer(text);
+    Configure(writer);
+    for (const boost::shared_ptr<ICIMClass>& cls : classes) {
+        writer.WriteClassName(cls->GetName(TContextMap()));
+    }
+    return text.GetText();
+}
+
+// The flags of GetClass and EnumerateClasses, with their defaults.
+TWbemClassKey ClassKey(const TWbemParameterReader& parameters)
+{
+    TWbemClassKey key;
+    key.fLocalOnly = parameters.GetBoolean("LocalOnly", true);
+    key.fIncludeQualifiers = parameters.GetBoolean("IncludeQualifiers", true);
+    key.fIncludeClassOrigin = parameters.GetBoolean("IncludeClassOrigin", false);
+    return key;
+}
+
 struct TQualifierDeclWriter {
     explicit TQualifierDeclWriter(TCimXmlWriter& out) : fOut(&out) {}
     bool operator()(boost::shared_ptr<ICIMQualifierDecl> decl) const
@@ -109,8 +140,9 @@ struct TQualifierDeclWriter {
 } // namespace
 
 TWbemOperationDispatcher::TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace,
-                                                   const std::string& unionName, const TProviderPaths& providerPaths)
-    : fUnionNamespace(unionNamespace), fUnionName(unionName), fProviderPaths(providerPaths)
+                                                   const std::string& unionName, const TProviderPaths& providerPaths,
+                                                   std::size_t cacheBytes)
+    : fUnionNamespace(unionNamespace), fUnionName(unionName), fProviderPaths(providerPaths), fCache(cacheBytes)
 {
 }
 
@@ -227,25 +259,38 @@ void TWbemOperationDispatcher::RunOnProviderPath(const TWbemRequest& request, co
 void TWbemOperationDispatcher::GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, kGetClassParameters);
-    parameters.GetBoolean("LocalOnly", true);
-    parameters.GetBoolean("IncludeQualifiers", true);
-    parameters.GetBoolean("IncludeClassOrigin", false);
+    TWbemClassKey key = ClassKey(parameters);
+    // The key's property list comes from PropertyList once the writer applies it.
     parameters.CheckStringArray("PropertyList");
-    const std::string name = parameters.GetClassName("ClassName", true);
-    out.WriteClass(*RequireClass(name, context, M::kCimErrNotFound));
+    key.fClassName = parameters.GetClassName("ClassName", true);
+    const TContextMap::const_iterator provider = context.find("nspID");
+    if (provider != context.end()) {
+        key.fProvider = provider->second.ToString();
+    }
+    out.WriteWritten(*fCache.GetClass(
+        key, [&]() { return WriteAlone(*RequireClass(key.fClassName, context, M::kCimErrNotFound)); }));
 }
 
 void TWbemOperationDispatcher::EnumerateClasses(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request,
                                           namesOnly ? kEnumerateClassNamesParameters : kEnumerateClassesParameters);
+    TWbemClassKey key;
     if (!namesOnly) {
-        parameters.GetBoolean("LocalOnly", true);
-        parameters.GetBoolean("IncludeQualifiers", true);
-        parameters.GetBoolean("IncludeClassOrigin", false);
+        key = ClassKey(parameters);
     }
     const bool deep = parameters.GetBoolean("DeepInheritance", false);
-    WriteClasses(CollectClasses(parameters.GetClassName("ClassName", false), deep), namesOnly, out);
+    const std::string className = parameters.GetClassName("ClassName", false);
+    const TWbemAnswerCache::TClasses classes =
+        fCache.GetClassList(className, deep, [&]() { return CollectClasses(className, deep); });
+    if (namesOnly) {
+        out.WriteWritten(*fCache.GetListText(className, deep, [&]() { return WriteNames(*classes); }));
+        return;
+    }
+    for (const boost::shared_ptr<ICIMClass>& cls : *classes) {
+        key.fClassName = cls->GetName(TContextMap());
+        out.WriteWritten(*fCache.GetClass(key, [&]() { return WriteAlone(*cls); }));
+    }
 }
 
 void TWbemOperationDispatcher::GetInstance(const TWbemRequest& request, TCimXmlWriter& out)
@@ -435,17 +480,6 @@ void TWbemOperationDispatcher::CollectSubClasses(ICIMClass& parent, bool deep, s
         classes.push_back(answer);
         if (deep) {
             CollectSubClasses(*answer, deep, seen, classes);
-        }
-    }
-}
-
-void TWbemOperationDispatcher::WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out)
-{
-    for (const boost::shared_ptr<ICIMClass>& cls : classes) {
-        if (namesOnly) {
-            out.WriteClassName(cls->GetName(TContextMap()));
-        } else {
-            out.WriteClass(*cls);
         }
     }
 }

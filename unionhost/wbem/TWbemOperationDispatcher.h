@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/ICIMClass.h"
 #include "host/ICIMNamespace.h"
 #include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/wbem/TWbemAnswerCache.h"
 #include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
@@ -22,14 +24,17 @@ class TWbemParameterReader;
 // namespace names its provider, which the operation passes as "nspID", for
 // GetClass and the instances of a class. Whatever the union namespace
 // refuses or throws becomes the response's ERROR. The union namespace is
-// read-only while served, so requests run in parallel without a lock.
+// read-only while served, so requests run in parallel without a lock, and
+// classes once written and class lists once collected are kept.
 class TWbemOperationDispatcher {
 public:
     // Namespace path ("root/union/plugin") to the provider it names.
     typedef std::map<std::string, std::string> TProviderPaths;
 
+    // cacheBytes: how much written CIM-XML and how many class lists are
+    // kept for the next requests (see TWbemAnswerCache).
     TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace, const std::string& unionName,
-                             const TProviderPaths& providerPaths);
+                             const TProviderPaths& providerPaths, std::size_t cacheBytes = 256 * 1024 * 1024);
 
     // host goes into the NAMESPACEPATHs of class paths. Writes the response
     // document into out; once out has flushed part of it, an error can no
@@ -39,6 +44,8 @@ public:
     std::string Dispatch(const TWbemRequest& request, const std::string& host);
 
     const std::string& GetUnionName() const { return fUnionName; }
+    // Drops what was kept; for whatever changes the served namespaces.
+    void ForgetAnswers() { fCache.Invalidate(); }
 
 private:
     typedef std::vector<boost::shared_ptr<ICIMClass>> TClassList;
@@ -72,7 +79,6 @@ private:
     // all their subclasses when deep; each name once, as class lookup answers it.
     TClassList CollectClasses(const std::string& className, bool deep);
     void CollectSubClasses(ICIMClass& parent, bool deep, std::set<std::string>& seen, TClassList& classes);
-    void WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
     // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations
     // answer: with class paths, or with keyless instance paths and empty
     // instances to a client that named the class so.
@@ -82,6 +88,7 @@ private:
     boost::shared_ptr<ICIMNamespace> fUnionNamespace;
     std::string fUnionName;
     TProviderPaths fProviderPaths;
+    TWbemAnswerCache fCache;
 };
 
 } // namespace NQOVKSV20
