@@ -1,5 +1,6 @@
 #include "unionhost/format/TOutputBuffer.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -82,6 +83,18 @@ TOutputBuffer::TOutputBuffer(std::string& storage, std::size_t flushSize, TFlush
     : fText(&storage), fFlushSize(flushSize), fFlush(std::move(flush))
 {
     fText->clear();
+}
+
+void TOutputBuffer::AppendInPieces(const char* text, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t room = fFlushSize > fText->size() ? fFlushSize - fText->size() : 0;
+        const std::size_t piece = std::min(room, size);
+        fText->append(text, piece);
+        text += piece;
+        size -= piece;
+        FlushWhenFull();
+    }
 }
 
 void TOutputBuffer::AppendNumber(unsigned long long value)

@@ -26,8 +26,11 @@ public:
 
     void Append(const char* text, std::size_t size)
     {
+        if (fFlush && fText->size() + size > fFlushSize) {
+            AppendInPieces(text, size);
+            return;
+        }
         fText->append(text, size);
-        FlushWhenFull();
     }
     void Append(const std::string& text) { Append(text.data(), text.size()); }
     void Append(char c)
@@ -52,6 +55,9 @@ public:
     std::size_t GetFlushedSize() const { return fFlushed; }
 
 private:
+    // A long text goes on in pieces that fill the buffer, so that the
+    // buffer never grows past the flush size for it.
+    void AppendInPieces(const char* text, std::size_t size);
     void FlushWhenFull()
     {
         if (fFlush && fText->size() >= fFlushSize) {

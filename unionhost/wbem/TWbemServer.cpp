@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -124,6 +126,10 @@ void TWbemServer::OnAccept(const boost::system::error_code& error, tcp::socket s
     boost::system::error_code ignored;
     // An answer goes out in several writes; none waits for the client's acknowledgement.
     socket.set_option(tcp::no_delay(true), ignored);
+    // Room for a whole piece, so that writing one rarely waits for the client to read.
+    socket.set_option(net::socket_base::send_buffer_size(
+                          static_cast<int>(std::min<std::size_t>(fOptions.fChunkBytes + 16 * 1024, 4 << 20))),
+                      ignored);
     std::size_t open = 0;
     {
         std::lock_guard<std::mutex> lock(fMutex);
