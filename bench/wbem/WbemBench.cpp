@@ -5,8 +5,9 @@
 // reference in the same run: a server on the same HTTP stack that answers
 // every request with the same bytes, prepared in advance (the floor of this
 // machine for that answer). Each benchmark alternates rounds of the two and
-// reports the median ratio floor_ratio = floor's requests/s over the
-// server's; the resident size after the large answers goes with them.
+// reports the median ratio = floor's requests/s over the server's (the
+// server's time per request over the floor's); resident_mib is the
+// process's resident size after the run, the floor's prepared answer in it.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -222,7 +223,7 @@ private:
 const int kRounds = 3;
 
 // Rounds of the server and of the floor, alternately, on one operation.
-void RunPaired(benchmark::State& state, const TOperation& operation, std::chrono::milliseconds duration)
+void RunPaired(benchmark::State& state, const TOperation& operation, std::chrono::milliseconds duration, bool target)
 {
     TServedSchema& served = TServedSchema::Get();
     if (operation.fAnswer->find("<ERROR") != std::string::npos) {
@@ -268,7 +269,11 @@ void RunPaired(benchmark::State& state, const TOperation& operation, std::chrono
     state.counters["floor_requests_per_second"] = floors[middle].fRequestsPerSecond;
     state.counters["floor_p50_us"] = floors[middle].fP50Microseconds;
     state.counters["floor_p99_us"] = floors[middle].fP99Microseconds;
-    state.counters["floor_ratio"] = median;
+    state.counters["ratio"] = median;
+    // GetClass and EnumerateClassNames at 4 and 16 connections: within 1.5 times the floor.
+    if (target) {
+        state.counters["target"] = 1.5;
+    }
     state.counters["answer_bytes"] = static_cast<double>(operation.fAnswer->size());
     state.counters["resident_mib"] = ResidentMiB();
     state.counters["loaded_mib"] = served.GetLoadedMiB();
@@ -281,21 +286,21 @@ void BM_Wbem_GetClass(benchmark::State& state)
         served.Prepare("GetClass", "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"" + served.GetClassName() +
                                        "\"/></IPARAMVALUE>");
     state.SetLabel(served.GetClassName());
-    RunPaired(state, operation, std::chrono::milliseconds(400));
+    RunPaired(state, operation, std::chrono::milliseconds(400), state.range(0) == 4 || state.range(0) == 16);
 }
 
 void BM_Wbem_EnumerateClassNamesDeep(benchmark::State& state)
 {
     static const TOperation operation = TServedSchema::Get().Prepare(
         "EnumerateClassNames", "<IPARAMVALUE NAME=\"DeepInheritance\"><VALUE>TRUE</VALUE></IPARAMVALUE>");
-    RunPaired(state, operation, std::chrono::milliseconds(400));
+    RunPaired(state, operation, std::chrono::milliseconds(400), state.range(0) == 4 || state.range(0) == 16);
 }
 
 void BM_Wbem_EnumerateClassesDeep(benchmark::State& state)
 {
     static const TOperation operation = TServedSchema::Get().Prepare(
         "EnumerateClasses", "<IPARAMVALUE NAME=\"DeepInheritance\"><VALUE>TRUE</VALUE></IPARAMVALUE>");
-    RunPaired(state, operation, std::chrono::milliseconds(1500));
+    RunPaired(state, operation, std::chrono::milliseconds(1500), false);
 }
 
 BENCHMARK(BM_Wbem_GetClass)
