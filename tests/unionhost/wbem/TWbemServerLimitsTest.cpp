@@ -1,7 +1,7 @@
 // The server's behaviour at its edges, over real sockets on loopback: what
 // it refuses at the HTTP level and how, its limits and deadlines, clients
 // that stay idle or trickle, pipelined and parallel requests, and answers
-// that go out chunked.
+// that go out chunked. (Parallel clients: TWbemServerConcurrencyTest.)
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -121,6 +121,11 @@ struct TLongBodyCase {
     bool fChunked;
     int fStatus;
 };
+
+void PrintTo(const TLongBodyCase& c, std::ostream* out)
+{
+    *out << c.fWhat;
+}
 
 class TWbemServerLongBodyTest : public testing::TestWithParam<TLongBodyCase> {};
 
@@ -320,52 +325,6 @@ TEST(TWbemServerStreamTest, SendsLongAnswersInPiecesThatMakeTheSameDocument)
     ASSERT_NE(std::string::npos, start);
     EXPECT_THAT(old.GetRead().substr(0, start), testing::Not(HasSubstr("chunked")));
     EXPECT_EQ(expected->body, old.GetRead().substr(start + 4));
-}
-
-// Operations of every kind from several clients at once get the answers
-// one client alone gets.
-TEST(TWbemServerParallelTest, ClientsOfDifferentOperationsAllGetTheirOwnAnswers)
-{
-    TWbemServerOptions options;
-    options.fWorkers = 4;
-    options.fChunkBytes = 4096;
-    ServedExample served(options);
-    const std::vector<std::pair<std::string, std::string>> operations = {
-        {"GetClass", kGetSystem},
-        {"EnumerateClasses", Call("EnumerateClasses", ValueParam("DeepInheritance", "true"))},
-        {"EnumerateClassNames", Call("EnumerateClassNames", ValueParam("DeepInheritance", "true"))},
-        {"EnumerateQualifiers", kQualifiers},
-        {"References", Call("References", ClassNameParam("ObjectName", "EX_Service"))},
-        {"GetClass", Call("GetClass", ClassNameParam("ClassName", "NO_Such"))},
-        {"GetInstance",
-         Call("GetInstance",
-              InstanceNameParam("InstanceName",
-                                InstanceName("EX_ComputerSystem", StringKey("CreationClassName", "EX_ComputerSystem") +
-                                                                      StringKey("Name", "alpha"))))}};
-    std::vector<std::string> alone;
-    WbemClient single(served.GetPort());
-    for (const auto& operation : operations) {
-        const std::optional<HttpResult> result = single.Post(operation.first, operation.second);
-        ASSERT_TRUE(result) << operation.first;
-        alone.push_back(result->body);
-    }
-
-    std::vector<int> wrong(8, 0);
-    std::vector<std::thread> clients;
-    for (std::size_t c = 0; c < wrong.size(); ++c) {
-        clients.emplace_back([&, c]() {
-            WbemClient client(served.GetPort());
-            for (std::size_t k = 0; k < 5 * operations.size(); ++k) {
-                const std::size_t which = (k + c) % operations.size();
-                const std::optional<HttpResult> result = client.Post(operations[which].first, operations[which].second);
-                wrong[c] += result && result->body == alone[which] ? 0 : 1;
-            }
-        });
-    }
-    for (std::thread& client : clients) {
-        client.join();
-    }
-    EXPECT_EQ(std::vector<int>(wrong.size(), 0), wrong);
 }
 
 } // namespace
