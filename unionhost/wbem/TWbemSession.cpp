@@ -1,6 +1,7 @@
 #include "unionhost/wbem/TWbemSession.h"
 
 #include <future>
+#include <mutex>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -35,6 +36,21 @@ std::string Trim(beast::string_view text)
     return first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(" \t") - first + 1);
 }
 
+// What a worker can write on a plain TCP stream at once, without waiting
+// and without a trip through the connection's strand; the rest goes
+// through the strand. A TLS stream always goes through its strand.
+template <class TOther, class TBuffers> std::size_t WriteNow(TOther&, const TBuffers&)
+{
+    return 0;
+}
+
+template <class TBuffers> std::size_t WriteNow(beast::tcp_stream& stream, const TBuffers& buffers)
+{
+    boost::system::error_code error;
+    const std::size_t written = stream.socket().write_some(buffers, error);
+    return error ? 0 : written;
+}
+
 // The end of one operation handed to the workers, however it ends.
 class TOperationCount {
 public:
@@ -61,6 +77,9 @@ template <class TStream> TWbemSession<TStream>::~TWbemSession()
 
 template <class TStream> void TWbemSession<TStream>::Start()
 {
+    boost::system::error_code ignored;
+    // A worker's write returns at once with what the socket took.
+    beast::get_lowest_layer(fStream).socket().non_blocking(true, ignored);
     fServer.Register(this->shared_from_this());
     net::post(fStream.get_executor(), [self = this->shared_from_this()]() {
         if (self->fServer.IsStopping()) {
@@ -85,6 +104,8 @@ template <class TStream> void TWbemSession<TStream>::Close()
 
 template <class TStream> void TWbemSession<TStream>::CloseNow()
 {
+    // A stopping server closes while a worker may be writing directly.
+    const std::lock_guard<std::mutex> lock(fSocketMutex);
     beast::get_lowest_layer(fStream).close();
 }
 
@@ -278,8 +299,9 @@ template <class TStream> void TWbemSession<TStream>::SendFailure(std::string& st
     }
 }
 
-// On a worker: the piece goes out on the connection's strand, and the worker
-// waits for it, so that its buffer can take the next piece.
+// On a worker: what the socket does not take at once goes out on the
+// connection's strand, and the worker waits for it, so that its buffer can
+// take the next piece.
 template <class TStream>
 void TWbemSession<TStream>::Send(const std::string& head, const std::string& body, const std::string& tail)
 {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,8 @@ class TWbemServer;
 // connection after its answer.
 //
 // TStream is a boost::beast::tcp_stream or a stream over one (TLS); what
-// differs between them is the shutdown (ShutdownSend) and, for TLS, a
-// handshake before Start.
+// differs between them is the shutdown (ShutdownSend), a worker's direct
+// write (WriteNow, plain TCP only) and, for TLS, a handshake before Start.
 template <class TStream>
 class TWbemSession : public IWbemConnection, public std::enable_shared_from_this<TWbemSession<TStream>> {
 public:
@@ -73,6 +74,8 @@ private:
     std::size_t fAnswered = 0;
     std::string fRefusal;
     std::array<char, 4096> fDiscarded;
+    // Held by a worker writing on the socket directly and by CloseNow.
+    std::mutex fSocketMutex;
 };
 
 } // namespace NQOVKSV20
