@@ -7,7 +7,9 @@
 // machine for that answer). Each benchmark alternates rounds of the two and
 // reports the median ratio = floor's requests/s over the server's (the
 // server's time per request over the floor's); resident_mib is the
-// process's resident size after the run, the floor's prepared answer in it.
+// process's resident size after the run, the floor's prepared answer in it,
+// loaded_mib the size once the schema is loaded, kept_mib what the answer
+// cache holds.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ public:
     int GetFloorPort() const { return fFloorServer->GetPort(); }
     TFixedAnswerHandler& GetFloor() { return fFloor; }
     double GetLoadedMiB() const { return fLoadedMiB; }
+    double GetKeptMiB() const { return static_cast<double>(fDispatcher->GetKeptBytes()) / (1024 * 1024); }
 
 private:
     TServedSchema() : fSynthetic(TSyntheticSchema::FullSchema())
@@ -277,6 +280,7 @@ void RunPaired(benchmark::State& state, const TOperation& operation, std::chrono
     state.counters["answer_bytes"] = static_cast<double>(operation.fAnswer->size());
     state.counters["resident_mib"] = ResidentMiB();
     state.counters["loaded_mib"] = served.GetLoadedMiB();
+    state.counters["kept_mib"] = served.GetKeptMiB();
 }
 
 void BM_Wbem_GetClass(benchmark::State& state)

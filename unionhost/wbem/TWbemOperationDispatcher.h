@@ -46,6 +46,7 @@ public:
     const std::string& GetUnionName() const { return fUnionName; }
     // Drops what was kept; for whatever changes the served namespaces.
     void ForgetAnswers() { fCache.Invalidate(); }
+    std::size_t GetKeptBytes() const { return fCache.GetBytes(); }
 
 private:
     typedef std::vector<boost::shared_ptr<ICIMClass>> TClassList;
