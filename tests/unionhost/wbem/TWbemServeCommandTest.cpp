@@ -172,7 +172,7 @@ TEST(TWbemServeCommandTest, RefusesAnAddressOffLoopbackAPortOutOfRangeAndBadOpti
         {{"serve", "192.0.2.1", "5988"}, "loopback address only", 1},
         {{"serve", "127.0.0.1", "70000"}, "PORT: Value 70000 not in range 0 to 65535", 2},
         {{"serve", "127.0.0.1", "0", "extra"}, "unexpected argument extra (usage: serve", 2},
-        {{"serve", "--workers", "many"}, "--workers: Value many could not be converted", 2},
+        {{"serve", "--workers", "many"}, "--workers: Value many not in range 0 to 1024", 2},
         {{"serve", "--idle-timeout", "0"}, "--idle-timeout: Value 0 not in range", 2},
         {{"serve", "--backlog", "5"}, "--backlog: Value 5 not in range 128 to 65535", 2},
     };
