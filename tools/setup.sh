@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 packages=(cmake g++ make clang libclang-rt-14-dev libboost-dev libexpat1-dev libgtest-dev
-  libgmock-dev libbenchmark-dev libxml2-utils valgrind libcpp-httplib-dev sblim-wbemcli
+  libgmock-dev libbenchmark-dev libxml2-utils valgrind sblim-wbemcli
   libcli11-dev libedit-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do

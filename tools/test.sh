@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 echo "== thread sanitizer, concurrency tests only" >&2
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=thread -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target concurrency_tests
+cmake --build build-tsan -j"$jobs" --target concurrency_tests wbem_concurrency_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan -L concurrency --output-on-failure --no-tests=error
 

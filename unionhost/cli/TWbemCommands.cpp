@@ -2,13 +2,18 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "host/TKSVException.h"
 #include "unionhost/cli/TCommandInterpreter.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
+#include "unionhost/wbem/TWbemServerOptions.h"
 
 namespace NQOVKSV20 {
 
@@ -41,29 +46,83 @@ private:
     sigset_t fPrevious;
 };
 
-struct TServeOptions {
-    std::string fAddress = "127.0.0.1";
-    int fPort = 0;
-    std::size_t fMaxRequest = TWbemServer::kDefaultMaxRequestSize;
-};
+std::string Seconds(std::chrono::milliseconds time)
+{
+    return std::to_string(time.count() / 1000);
+}
 
-void DefineServe(CLI::App& command, TServeOptions& options)
+// A time option in seconds, fractions allowed ("0.5").
+void AddSeconds(CLI::App& command, const std::string& name, std::chrono::milliseconds& time, const std::string& what)
+{
+    command
+        .add_option_function<double>(
+            name, [&time](double seconds) { time = std::chrono::milliseconds(static_cast<long long>(seconds * 1000)); },
+            what)
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.001, 86400.0).description(""))
+        ->default_str(Seconds(time));
+}
+
+template <typename TNumber>
+void AddNumber(CLI::App& command, const std::string& name, TNumber& value, TNumber least, TNumber most,
+               const std::string& typeName, const std::string& what)
+{
+    command.add_option(name, value, what)
+        ->type_name(typeName)
+        ->check(CLI::Range(least, most).description(""))
+        ->capture_default_str();
+}
+
+void DefineServe(CLI::App& command, TWbemServerOptions& options)
 {
     command.add_option("ADDRESS", options.fAddress, "a loopback address")->capture_default_str();
     command.add_option("PORT", options.fPort, "the port (0: a free one, printed)")
         ->check(CLI::Range(0, 65535).description(""))
         ->capture_default_str();
-    command.add_option("--max-request", options.fMaxRequest, "the largest request taken; larger ones get 413")
-        ->type_name("BYTES")
-        ->check(CLI::Range(std::size_t(0), std::size_t(1) << 30).description(""))
-        ->capture_default_str();
+    AddNumber(command, "--workers", options.fWorkers, 0U, 1024U, "N", "threads that run operations (0: one per core)");
+    AddNumber(command, "--io-threads", options.fIoThreads, 0U, 256U, "N",
+              "threads that read and write the connections (0: a quarter of the workers)");
+    AddSeconds(command, "--request-timeout", options.fRequestTimeout,
+               "a request's header and body must arrive within this time of its first byte");
+    AddSeconds(command, "--idle-timeout", options.fIdleTimeout, "a connection without a request is closed after this");
+    AddSeconds(command, "--write-timeout", options.fWriteTimeout, "each piece of an answer must be taken within this");
+    const std::size_t most = ~std::size_t(0);
+    AddNumber(command, "--max-header", options.fMaxHeaderBytes, std::size_t(1024), std::size_t(1) << 24, "BYTES",
+              "the largest request header; larger ones get 431");
+    AddNumber(command, "--max-body", options.fMaxBodyBytes, std::size_t(0), std::size_t(1) << 30, "BYTES",
+              "the largest request body after transfer decoding; larger ones get 413");
+    AddNumber(command, "--max-connections", options.fMaxConnections, std::size_t(1), std::size_t(1) << 20, "N",
+              "open connections; one past them gets 503");
+    AddNumber(command, "--max-requests", options.fMaxRequestsPerConnection, std::size_t(0), most, "N",
+              "requests per connection (0: no limit)");
+    AddNumber(command, "--backlog", options.fBacklog, 128, 65535, "N", "connections the kernel holds until accepted");
+    AddNumber(command, "--chunk", options.fChunkBytes, std::size_t(4096), std::size_t(1) << 26, "BYTES",
+              "answers go out in pieces of this size, chunked when longer");
+    AddNumber(command, "--cache", options.fCacheBytes, std::size_t(0), most, "BYTES",
+              "written classes and class lists kept for the next requests");
 }
 
-void Serve(const THost& host, const TServeOptions& options, std::ostream& out)
+// Each connection is a descriptor: let the process have as many as the
+// connection limit needs, up to what the system allows it.
+void AllowDescriptors(std::size_t connections)
 {
-    TWbemFrontEnd frontEnd(host, options.fMaxRequest);
-    frontEnd.Bind(options.fAddress, options.fPort);
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+void Serve(const THost& host, const TWbemServerOptions& options, std::ostream& out)
+{
+    AllowDescriptors(options.fMaxConnections);
     const TStopSignals signals;
+    TWbemFrontEnd frontEnd(host, options);
+    frontEnd.Bind();
     frontEnd.Start();
     out << "serving " << frontEnd.GetUnionName() << " at " << frontEnd.GetUrl() << "/cimom\n";
     for (const TWbemOperationDispatcher::TProviderPaths::value_type& path : frontEnd.GetProviderPaths()) {
@@ -72,21 +131,37 @@ void Serve(const THost& host, const TServeOptions& options, std::ostream& out)
     out << "  for instance: wbemcli ecn '" << frontEnd.GetUrl() << "/" << frontEnd.GetUnionName() << "'\n"
         << "stop with Ctrl-C or SIGTERM" << std::endl;
     const int received = signals.Wait();
-    frontEnd.Stop();
-    out << "stopped (" << (received == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;
+    const bool finished = frontEnd.Stop();
+    out << "stopped (" << (received == SIGINT ? "SIGINT" : "SIGTERM") << ")"
+        << (finished ? "" : ", an operation cut short") << std::endl;
+    if (!finished) {
+        // The operation's thread still uses the host: end here, not after it.
+        std::_Exit(0);
+    }
 }
 
 } // namespace
 
 void RegisterWbemCommands(TCommandInterpreter& interpreter)
 {
-    interpreter.AddHostCommand<TServeOptions>(
+    TCommandInterpreter* commands = &interpreter;
+    interpreter.AddHostCommand<TWbemServerOptions>(
         "serve",
-        "Serves the union namespace to WBEM clients (CIM-XML over HTTP, POST /cimom) on a loopback ADDRESS and "
+        "Serves the union namespace to WBEM clients (CIM-XML over HTTP/1.1, POST /cimom) on a loopback ADDRESS and "
         "PORT until Ctrl-C or SIGTERM. The union namespace path answers classes, qualifiers, instance paths and "
         "associations of classes; each underlying namespace's path (root/union/plugin) answers GetClass and the "
-        "instances of a class of its provider.",
-        DefineServe, Serve);
+        "instances of a class of its provider. Operations run in parallel on the workers; each limit is answered "
+        "with its HTTP status and the connection closed. A port in use ends the program with status 2.",
+        DefineServe, [commands](const THost& host, const TWbemServerOptions& options, std::ostream& out) {
+            try {
+                Serve(host, options, out);
+            } catch (const TKSVException& error) {
+                if (error.GetCode() == TKSVStatusCode::kAlreadyExists) {
+                    commands->RequestExit(2);
+                }
+                throw;
+            }
+        });
 }
 
 } // namespace NQOVKSV20

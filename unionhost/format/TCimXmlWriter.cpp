@@ -1,6 +1,7 @@
 #include "unionhost/format/TCimXmlWriter.h"
 
 #include <sstream>
+#include <utility>
 
 #include "host/ICIMMethodDecl.h"
 #include "host/ICIMProperty.h"
@@ -86,102 +87,60 @@ void AddOrigin(std::vector<std::pair<std::string, std::string>>& attributes, con
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; 0 when it is not valid UTF-8.
-unsigned int SequenceLength(const std::string& text, std::string::size_type i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    unsigned int length = 0;
-    if (lead < 0x80) {
-        length = 1;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4;
-    }
-    if (length == 0 || i + length > text.size()) {
-        return 0;
-    }
-    for (unsigned int k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 } // namespace
 
-TCimXmlWriter::TCimXmlWriter(std::ostream& out) : fOut(out) {}
+TCimXmlWriter::TCimXmlWriter(TOutputBuffer& out) : fOut(out) {}
+
+TCimXmlWriter::TCimXmlWriter(std::ostream& out)
+    : fOwnBuffer(
+          new TOutputBuffer(64 * 1024, [&out](const std::string& text) { out.write(text.data(), text.size()); })),
+      fStream(&out), fOut(*fOwnBuffer)
+{
+}
+
+TCimXmlWriter::~TCimXmlWriter()
+{
+    if (fStream != nullptr) {
+        fStream->write(fOut.GetText().data(), static_cast<std::streamsize>(fOut.GetText().size()));
+        fOut.Discard();
+    }
+}
 
 std::string TCimXmlWriter::Escape(const std::string& text)
 {
-    static const char kReplacement[] = "\xEF\xBF\xBD";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (std::string::size_type i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const unsigned int length = SequenceLength(text, i);
-        if (length == 0) {
-            escaped += kReplacement;
-            ++i;
-            continue;
-        }
-        if (length > 1) {
-            escaped.append(text, i, length);
-            i += length;
-            continue;
-        }
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        case '\t':
-            escaped += "&#9;";
-            break;
-        case '\n':
-            escaped += "&#10;";
-            break;
-        case '\r':
-            escaped += "&#13;";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                escaped += kReplacement;
-            } else {
-                escaped += static_cast<char>(c);
-            }
-        }
-        ++i;
+    TOutputBuffer escaped;
+    escaped.AppendEscaped(text);
+    return escaped.GetText();
+}
+
+// A stream gets each top-level element once it is complete, so that a
+// caller who reads the stream between elements sees all written so far.
+void TCimXmlWriter::TopLevelDone()
+{
+    if (fStream != nullptr && fOpen.empty()) {
+        fOut.Flush();
     }
-    return escaped;
 }
 
 void TCimXmlWriter::Indent()
 {
-    fOut << std::string(fOpen.size(), ' ');
+    if (fIndent) {
+        fOut.Append(std::string(fOpen.size(), ' '));
+    }
 }
 
 void TCimXmlWriter::StartTag(const std::string& element, const TAttributes& attributes)
 {
     EndPendingTag();
     Indent();
-    fOut << '<' << element;
+    fOut.Append('<');
+    fOut.Append(element);
     for (const auto& attribute : attributes) {
-        fOut << ' ' << attribute.first << "=\"" << Escape(attribute.second) << '"';
+        fOut.Append(' ');
+        fOut.Append(attribute.first);
+        fOut.Append("=\"", 2);
+        fOut.AppendEscaped(attribute.second);
+        fOut.Append('"');
     }
 }
 
@@ -190,7 +149,7 @@ void TCimXmlWriter::StartTag(const std::string& element, const TAttributes& attr
 void TCimXmlWriter::EndPendingTag()
 {
     if (fPending) {
-        fOut << ">\n";
+        fOut.Append(">\n", 2);
         fPending = false;
     }
 }
@@ -202,34 +161,62 @@ void TCimXmlWriter::Open(const std::string& element, const TAttributes& attribut
     fOpen.push_back(element);
 }
 
+// The end of an element whose start tag is written: "/>" or "></NAME>".
+void TCimXmlWriter::EndElement(const std::string& element)
+{
+    if (fSelfClosing) {
+        fOut.Append("/>\n", 3);
+        return;
+    }
+    fOut.Append("></", 3);
+    fOut.Append(element);
+    fOut.Append(">\n", 2);
+}
+
 void TCimXmlWriter::Close()
 {
     const std::string element = fOpen.back();
     fOpen.pop_back();
     if (fPending) {
-        fOut << (fSelfClosing ? "/>\n" : "></" + element + ">\n");
+        EndElement(element);
         fPending = false;
-        return;
+    } else {
+        Indent();
+        fOut.Append("</", 2);
+        fOut.Append(element);
+        fOut.Append(">\n", 2);
     }
-    Indent();
-    fOut << "</" << element << ">\n";
+    TopLevelDone();
 }
 
 void TCimXmlWriter::Empty(const std::string& element, const TAttributes& attributes)
 {
     StartTag(element, attributes);
-    fOut << (fSelfClosing ? "/>\n" : "></" + element + ">\n");
+    EndElement(element);
+    TopLevelDone();
 }
 
 void TCimXmlWriter::TextElement(const std::string& element, const std::string& text, const TAttributes& attributes)
 {
     StartTag(element, attributes);
-    fOut << '>' << Escape(text) << "</" << element << ">\n";
+    fOut.Append('>');
+    fOut.AppendEscaped(text);
+    fOut.Append("</", 2);
+    fOut.Append(element);
+    fOut.Append(">\n", 2);
+    TopLevelDone();
+}
+
+void TCimXmlWriter::WriteWritten(const std::string& text)
+{
+    EndPendingTag();
+    fOut.Append(text);
+    TopLevelDone();
 }
 
 void TCimXmlWriter::WriteDocumentStart()
 {
-    fOut << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    fOut.Append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
     Open("CIM", {{"CIMVERSION", "2.0"}, {"DTDVERSION", "2.4"}});
 }
 

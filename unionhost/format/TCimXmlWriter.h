@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -11,10 +12,12 @@
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
+#include "unionhost/format/TOutputBuffer.h"
 
 namespace NQOVKSV20 {
 
-// Writes CIM objects as CIM-XML (DMTF DSP0201) to a stream.
+// Writes CIM objects as CIM-XML (DMTF DSP0201) into an output buffer, or
+// to a stream (each top-level element goes out once it is complete).
 //
 // The element writers write one element each and nothing around it, so a
 // server can place them in a response of its own. The frames write whole
@@ -29,11 +32,21 @@ public:
         std::string fNamespace; // "root/union"
     };
 
+    explicit TCimXmlWriter(TOutputBuffer& out);
     explicit TCimXmlWriter(std::ostream& out);
+    ~TCimXmlWriter();
+    TCimXmlWriter(const TCimXmlWriter&) = delete;
+    TCimXmlWriter& operator=(const TCimXmlWriter&) = delete;
 
     // False writes an element without children as a start and an end tag,
     // for clients whose parsers do not read every empty-element tag (wbemcli).
     void SetSelfClosing(bool selfClosing) { fSelfClosing = selfClosing; }
+    // False starts every line at its first column, so that an element's text
+    // does not depend on where it stands (the server keeps classes written).
+    void SetIndent(bool indent) { fIndent = indent; }
+    // Text written before, by a writer of the same settings, placed as the
+    // next element.
+    void WriteWritten(const std::string& text);
 
     // <CIM><DECLARATION><DECLGROUP>: qualifier declarations first, then
     // VALUE.OBJECTs, as the DTD orders them.
@@ -93,6 +106,8 @@ private:
     void EndPendingTag();
     void Indent();
     void WriteDocumentStart();
+    void EndElement(const std::string& element);
+    void TopLevelDone();
     void WriteError(const std::string& response, const std::string& method, unsigned int code,
                     const std::string& description, const std::string& messageId);
 
@@ -104,9 +119,13 @@ private:
     void WriteKeyBinding(const std::string& name, const TCIMValue& value);
     void WriteReferenceOrText(const std::string& text);
 
-    std::ostream& fOut;
+    // Set for a stream: the buffer writing to it.
+    std::unique_ptr<TOutputBuffer> fOwnBuffer;
+    std::ostream* fStream = nullptr;
+    TOutputBuffer& fOut;
     std::vector<std::string> fOpen;
     bool fSelfClosing = true;
+    bool fIndent = true;
     bool fPending = false;
 };
 

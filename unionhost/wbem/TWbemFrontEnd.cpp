@@ -5,16 +5,11 @@
 
 namespace NQOVKSV20 {
 
-TWbemFrontEnd::TWbemFrontEnd(const THost& host, std::size_t maxRequestSize)
+TWbemFrontEnd::TWbemFrontEnd(const THost& host, const TWbemServerOptions& options)
     : fProviderPaths(ProviderPaths(host.GetDescription())),
-      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths), fHandler(fDispatcher),
-      fServer(fHandler, maxRequestSize)
+      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths, options.fCacheBytes),
+      fHandler(fDispatcher), fServer(fHandler, options)
 {
-}
-
-int TWbemFrontEnd::Bind(const std::string& address, int port)
-{
-    return fServer.Bind(address, port);
 }
 
 std::string TWbemFrontEnd::GetUrl() const

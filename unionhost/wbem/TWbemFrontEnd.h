@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
+#include <chrono>
 #include <string>
 
 #include "unionhost/wbem/TWbemOperationDispatcher.h"
 #include "unionhost/wbem/TWbemRequestHandler.h"
 #include "unionhost/wbem/TWbemServer.h"
+#include "unionhost/wbem/TWbemServerOptions.h"
 
 namespace NQOVKSV20 {
 
@@ -18,12 +18,13 @@ struct THostDescription;
 // over HTTP on loopback.
 class TWbemFrontEnd {
 public:
-    explicit TWbemFrontEnd(const THost& host, std::size_t maxRequestSize = TWbemServer::kDefaultMaxRequestSize);
+    explicit TWbemFrontEnd(const THost& host, const TWbemServerOptions& options = TWbemServerOptions());
 
-    // The port, a free one for 0. See TWbemServer::Bind.
-    int Bind(const std::string& address, int port);
+    // The port, a free one for port 0. See TWbemServer::Bind.
+    int Bind() { return fServer.Bind(); }
     void Start() { fServer.Start(); }
-    void Stop() { fServer.Stop(); }
+    // False when an operation was still running after grace.
+    bool Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(1500)) { return fServer.Stop(grace); }
 
     // "http://127.0.0.1:5988"
     std::string GetUrl() const;

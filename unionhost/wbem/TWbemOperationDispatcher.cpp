@@ -1,7 +1,5 @@
 #include "unionhost/wbem/TWbemOperationDispatcher.h"
 
-#include <sstream>
-
 #include "host/ICIMInstance.h"
 #include "host/TKSVException.h"
 #include "host/memory/TNoCase.h"
@@ -88,6 +86,45 @@ struct TInstanceWriter {
     bool fNamesOnly;
 };
 
+// Answers go without indentation, so that a class written once reads the
+// same wherever it stands; without self-closing tags for wbemcli.
+void Configure(TCimXmlWriter& writer)
+{
+    writer.SetSelfClosing(false);
+    writer.SetIndent(false);
+}
+
+// A class as answers carry it, alone, to be kept and placed in answers.
+std::string WriteAlone(const ICIMClass& cls)
+{
+    TOutputBuffer text;
+    TCimXmlWriter writer(text);
+    Configure(writer);
+    writer.WriteClass(cls);
+    return text.GetText();
+}
+
+std::string WriteNames(const std::vector<boost::shared_ptr<ICIMClass>>& classes)
+{
+    TOutputBuffer text;
+    TCimXmlWriter writer(text);
+    Configure(writer);
+    for (const boost::shared_ptr<ICIMClass>& cls : classes) {
+        writer.WriteClassName(cls->GetName(TContextMap()));
+    }
+    return text.GetText();
+}
+
+// The flags of GetClass and EnumerateClasses, with their defaults.
+TWbemClassKey ClassKey(const TWbemParameterReader& parameters)
+{
+    TWbemClassKey key;
+    key.fLocalOnly = parameters.GetBoolean("LocalOnly", true);
+    key.fIncludeQualifiers = parameters.GetBoolean("IncludeQualifiers", true);
+    key.fIncludeClassOrigin = parameters.GetBoolean("IncludeClassOrigin", false);
+    return key;
+}
+
 struct TQualifierDeclWriter {
     explicit TQualifierDeclWriter(TCimXmlWriter& out) : fOut(&out) {}
     bool operator()(boost::shared_ptr<ICIMQualifierDecl> decl) const
@@ -103,37 +140,43 @@ struct TQualifierDeclWriter {
 } // namespace
 
 TWbemOperationDispatcher::TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace,
-                                                   const std::string& unionName, const TProviderPaths& providerPaths)
-    : fUnionNamespace(unionNamespace), fUnionName(unionName), fProviderPaths(providerPaths)
+                                                   const std::string& unionName, const TProviderPaths& providerPaths,
+                                                   std::size_t cacheBytes)
+    : fUnionNamespace(unionNamespace), fUnionName(unionName), fProviderPaths(providerPaths), fCache(cacheBytes)
 {
-    fWhere.fNamespace = unionName;
 }
 
-std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host)
+void TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host, TOutputBuffer& out)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fWhere.fHost = host;
+    const TWhere where = {host, fUnionName};
     try {
-        std::ostringstream body;
-        TCimXmlWriter out(body);
-        out.SetSelfClosing(false);
-        out.BeginResponse(request.fMethod, request.fMessageId);
-        Run(request, out);
-        out.EndResponse();
-        return body.str();
+        TCimXmlWriter writer(out);
+        Configure(writer);
+        writer.BeginResponse(request.fMethod, request.fMessageId);
+        Run(request, where, writer);
+        writer.EndResponse();
     } catch (const std::exception& error) {
+        if (out.GetFlushedSize() > 0) {
+            throw;
+        }
         // The request is answered with its CIM error and the server goes on.
+        out.Discard();
         const TWbemErrorMapper::TCimError cimError = TWbemErrorMapper::Map(error);
-        std::ostringstream body;
-        TCimXmlWriter writer(body);
-        writer.SetSelfClosing(false);
+        TCimXmlWriter writer(out);
+        Configure(writer);
         if (request.fIntrinsic) {
             writer.WriteErrorResponse(request.fMethod, cimError.fCode, cimError.fDescription, request.fMessageId);
         } else {
             writer.WriteMethodErrorResponse(request.fMethod, cimError.fCode, cimError.fDescription, request.fMessageId);
         }
-        return body.str();
     }
+}
+
+std::string TWbemOperationDispatcher::Dispatch(const TWbemRequest& request, const std::string& host)
+{
+    TOutputBuffer out;
+    Dispatch(request, host, out);
+    return out.GetText();
 }
 
 std::string TWbemOperationDispatcher::ProviderOf(const std::string& namespacePath) const
@@ -151,7 +194,7 @@ std::string TWbemOperationDispatcher::ProviderOf(const std::string& namespacePat
                             (fProviderPaths.empty() ? std::string() : " or " + fProviderPaths.begin()->first));
 }
 
-void TWbemOperationDispatcher::Run(const TWbemRequest& request, TCimXmlWriter& out)
+void TWbemOperationDispatcher::Run(const TWbemRequest& request, const TWhere& where, TCimXmlWriter& out)
 {
     if (!request.fIntrinsic) {
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kNotSupported),
@@ -173,13 +216,13 @@ void TWbemOperationDispatcher::Run(const TWbemRequest& request, TCimXmlWriter& o
     } else if (Is(request, "EnumerateInstances")) {
         EnumerateInstances(request, TContextMap(), false, out);
     } else if (Is(request, "AssociatorNames")) {
-        Associators(request, true, out);
+        Associators(request, true, where, out);
     } else if (Is(request, "Associators")) {
-        Associators(request, false, out);
+        Associators(request, false, where, out);
     } else if (Is(request, "ReferenceNames")) {
-        References(request, true, out);
+        References(request, true, where, out);
     } else if (Is(request, "References")) {
-        References(request, false, out);
+        References(request, false, where, out);
     } else if (Is(request, "GetQualifier")) {
         GetQualifier(request, out);
     } else if (Is(request, "EnumerateQualifiers")) {
@@ -216,25 +259,38 @@ void TWbemOperationDispatcher::RunOnProviderPath(const TWbemRequest& request, co
 void TWbemOperationDispatcher::GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, kGetClassParameters);
-    parameters.GetBoolean("LocalOnly", true);
-    parameters.GetBoolean("IncludeQualifiers", true);
-    parameters.GetBoolean("IncludeClassOrigin", false);
+    TWbemClassKey key = ClassKey(parameters);
+    // The key's property list comes from PropertyList once the writer applies it.
     parameters.CheckStringArray("PropertyList");
-    const std::string name = parameters.GetClassName("ClassName", true);
-    out.WriteClass(*RequireClass(name, context, M::kCimErrNotFound));
+    key.fClassName = parameters.GetClassName("ClassName", true);
+    const TContextMap::const_iterator provider = context.find("nspID");
+    if (provider != context.end()) {
+        key.fProvider = provider->second.ToString();
+    }
+    out.WriteWritten(*fCache.GetClass(
+        key, [&]() { return WriteAlone(*RequireClass(key.fClassName, context, M::kCimErrNotFound)); }));
 }
 
 void TWbemOperationDispatcher::EnumerateClasses(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request,
                                           namesOnly ? kEnumerateClassNamesParameters : kEnumerateClassesParameters);
+    TWbemClassKey key;
     if (!namesOnly) {
-        parameters.GetBoolean("LocalOnly", true);
-        parameters.GetBoolean("IncludeQualifiers", true);
-        parameters.GetBoolean("IncludeClassOrigin", false);
+        key = ClassKey(parameters);
     }
     const bool deep = parameters.GetBoolean("DeepInheritance", false);
-    WriteClasses(CollectClasses(parameters.GetClassName("ClassName", false), deep), namesOnly, out);
+    const std::string className = parameters.GetClassName("ClassName", false);
+    const TWbemAnswerCache::TClasses classes =
+        fCache.GetClassList(className, deep, [&]() { return CollectClasses(className, deep); });
+    if (namesOnly) {
+        out.WriteWritten(*fCache.GetListText(className, deep, [&]() { return WriteNames(*classes); }));
+        return;
+    }
+    for (const boost::shared_ptr<ICIMClass>& cls : *classes) {
+        key.fClassName = cls->GetName(TContextMap());
+        out.WriteWritten(*fCache.GetClass(key, [&]() { return WriteAlone(*cls); }));
+    }
 }
 
 void TWbemOperationDispatcher::GetInstance(const TWbemRequest& request, TCimXmlWriter& out)
@@ -272,7 +328,8 @@ void TWbemOperationDispatcher::EnumerateInstances(const TWbemRequest& request, c
     cls->EnumerateInstances(TInstanceWriter(out, namesOnly), true, context);
 }
 
-void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
+void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool namesOnly, const TWhere& where,
+                                           TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, namesOnly ? kAssociatorNamesParameters : kAssociatorsParameters);
     if (!namesOnly) {
@@ -289,10 +346,11 @@ void TWbemOperationDispatcher::Associators(const TWbemRequest& request, bool nam
     TClassList classes;
     source->EnumerateAssociatedClasses(TClassCollector(classes), assocClass, resultClass, role, resultRole,
                                        TContextMap());
-    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, where, out);
 }
 
-void TWbemOperationDispatcher::References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out)
+void TWbemOperationDispatcher::References(const TWbemRequest& request, bool namesOnly, const TWhere& where,
+                                          TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, namesOnly ? kReferenceNamesParameters : kReferencesParameters);
     if (!namesOnly) {
@@ -306,7 +364,7 @@ void TWbemOperationDispatcher::References(const TWbemRequest& request, bool name
     const boost::shared_ptr<ICIMClass> source = SourceClass(parameters, asInstancePaths);
     TClassList classes;
     source->EnumerateAssociationClasses(TClassCollector(classes), resultClass, role, TContextMap());
-    WriteClassesWithPath(classes, namesOnly, asInstancePaths, out);
+    WriteClassesWithPath(classes, namesOnly, asInstancePaths, where, out);
 }
 
 void TWbemOperationDispatcher::GetQualifier(const TWbemRequest& request, TCimXmlWriter& out)
@@ -426,32 +484,21 @@ void TWbemOperationDispatcher::CollectSubClasses(ICIMClass& parent, bool deep, s
     }
 }
 
-void TWbemOperationDispatcher::WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out)
-{
-    for (const boost::shared_ptr<ICIMClass>& cls : classes) {
-        if (namesOnly) {
-            out.WriteClassName(cls->GetName(TContextMap()));
-        } else {
-            out.WriteClass(*cls);
-        }
-    }
-}
-
 void TWbemOperationDispatcher::WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths,
-                                                    TCimXmlWriter& out)
+                                                    const TWhere& where, TCimXmlWriter& out)
 {
     for (const boost::shared_ptr<ICIMClass>& cls : classes) {
         if (asInstancePaths) {
             const TWbemClassAsInstance view(cls);
             if (namesOnly) {
-                out.WriteObjectPath(view.GetPath(), fWhere);
+                out.WriteObjectPath(view.GetPath(), where);
             } else {
-                out.WriteObjectWithPath(view, fWhere);
+                out.WriteObjectWithPath(view, where);
             }
         } else if (namesOnly) {
-            out.WriteObjectPath(cls->GetName(TContextMap()), fWhere);
+            out.WriteObjectPath(cls->GetName(TContextMap()), where);
         } else {
-            out.WriteObjectWithPath(*cls, fWhere);
+            out.WriteObjectWithPath(*cls, where);
         }
     }
 }

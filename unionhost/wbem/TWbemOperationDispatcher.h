@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "host/ICIMClass.h"
 #include "host/ICIMNamespace.h"
 #include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/wbem/TWbemAnswerCache.h"
 #include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
@@ -22,20 +23,30 @@ class TWbemParameterReader;
 // class, qualifier and instance-path questions; the path of an underlying
 // namespace names its provider, which the operation passes as "nspID", for
 // GetClass and the instances of a class. Whatever the union namespace
-// refuses or throws becomes the response's ERROR. Calls on the union
-// namespace never overlap: Dispatch holds a lock while it runs.
+// refuses or throws becomes the response's ERROR. The union namespace is
+// read-only while served, so requests run in parallel without a lock, and
+// classes once written and class lists once collected are kept.
 class TWbemOperationDispatcher {
 public:
     // Namespace path ("root/union/plugin") to the provider it names.
     typedef std::map<std::string, std::string> TProviderPaths;
 
+    // cacheBytes: how much written CIM-XML and how many class lists are
+    // kept for the next requests (see TWbemAnswerCache).
     TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace, const std::string& unionName,
-                             const TProviderPaths& providerPaths);
+                             const TProviderPaths& providerPaths, std::size_t cacheBytes = 256 * 1024 * 1024);
 
-    // host goes into the NAMESPACEPATHs of class paths.
+    // host goes into the NAMESPACEPATHs of class paths. Writes the response
+    // document into out; once out has flushed part of it, an error can no
+    // longer become the response and is thrown.
+    void Dispatch(const TWbemRequest& request, const std::string& host, TOutputBuffer& out);
+    // The same response whole.
     std::string Dispatch(const TWbemRequest& request, const std::string& host);
 
     const std::string& GetUnionName() const { return fUnionName; }
+    // Drops what was kept; for whatever changes the served namespaces.
+    void ForgetAnswers() { fCache.Invalidate(); }
+    std::size_t GetKeptBytes() const { return fCache.GetBytes(); }
 
 private:
     typedef std::vector<boost::shared_ptr<ICIMClass>> TClassList;
@@ -43,7 +54,9 @@ private:
     // The provider a namespace path names: empty for the union namespace
     // path; TWbemCimError CIM_ERR_INVALID_NAMESPACE for any other path.
     std::string ProviderOf(const std::string& namespacePath) const;
-    void Run(const TWbemRequest& request, TCimXmlWriter& out);
+    typedef TCimXmlWriter::TNamespacePath TWhere;
+
+    void Run(const TWbemRequest& request, const TWhere& where, TCimXmlWriter& out);
     void RunOnProviderPath(const TWbemRequest& request, const std::string& provider, TCimXmlWriter& out);
 
     void GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out);
@@ -51,8 +64,8 @@ private:
     void GetInstance(const TWbemRequest& request, TCimXmlWriter& out);
     void EnumerateInstances(const TWbemRequest& request, const TContextMap& context, bool namesOnly,
                             TCimXmlWriter& out);
-    void Associators(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
-    void References(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
+    void Associators(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
+    void References(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
     void GetQualifier(const TWbemRequest& request, TCimXmlWriter& out);
     void EnumerateQualifiers(const TWbemRequest& request, TCimXmlWriter& out);
     void Refuse(const TWbemRequest& request);
@@ -67,17 +80,16 @@ private:
     // all their subclasses when deep; each name once, as class lookup answers it.
     TClassList CollectClasses(const std::string& className, bool deep);
     void CollectSubClasses(ICIMClass& parent, bool deep, std::set<std::string>& seen, TClassList& classes);
-    void WriteClasses(const TClassList& classes, bool namesOnly, TCimXmlWriter& out);
     // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations
     // answer: with class paths, or with keyless instance paths and empty
     // instances to a client that named the class so.
-    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, TCimXmlWriter& out);
+    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, const TWhere& where,
+                              TCimXmlWriter& out);
 
     boost::shared_ptr<ICIMNamespace> fUnionNamespace;
     std::string fUnionName;
     TProviderPaths fProviderPaths;
-    TCimXmlWriter::TNamespacePath fWhere;
-    std::mutex fMutex;
+    TWbemAnswerCache fCache;
 };
 
 } // namespace NQOVKSV20

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "unionhost/format/TOutputBuffer.h"
+#include "unionhost/wbem/TWbemHttpAnswer.h"
 #include "unionhost/wbem/TWbemOperationDispatcher.h"
 #include "unionhost/wbem/TWbemProtocolError.h"
 #include "unionhost/wbem/TWbemRequest.h"
@@ -56,6 +58,8 @@ std::string Unescape(const std::string& text)
     return plain;
 }
 
+const char kXmlType[] = "application/xml; charset=\"utf-8\"";
+
 std::string TrimSlashes(const std::string& path)
 {
     const std::string::size_type first = path.find_first_not_of('/');
@@ -69,13 +73,38 @@ std::string TrimSlashes(const std::string& path)
 
 TWbemRequestHandler::TWbemRequestHandler(TWbemOperationDispatcher& dispatcher) : fDispatcher(dispatcher) {}
 
+TWbemRequest TWbemRequestHandler::Read(const THeaders& headers, const std::string& body) const
+{
+    CheckHeaders(headers);
+    const TWbemRequest request = TWbemRequestParser::Read(body);
+    CheckAgainstBody(headers, request);
+    return request;
+}
+
+void TWbemRequestHandler::Answer(const TWbemHttpRequest& request, TWbemHttpAnswer& answer)
+{
+    TWbemRequest operation;
+    try {
+        operation = Read(request.fHeaders, request.fBody);
+    } catch (const TWbemProtocolError& error) {
+        answer.SetStatus(error.GetHttpStatus());
+        if (!error.GetCimError().empty()) {
+            answer.AddHeader("CIMError", error.GetCimError());
+        }
+        answer.AddHeader("Content-Type", "text/plain; charset=utf-8");
+        answer.GetBody().Append(std::string(error.what()) + "\n");
+        return;
+    }
+    answer.AddHeader("Content-Type", kXmlType);
+    answer.AddHeader("CIMOperation", "MethodResponse");
+    fDispatcher.Dispatch(operation, request.fHost, answer.GetBody());
+}
+
 TWbemResponse TWbemRequestHandler::Handle(const THeaders& headers, const std::string& body, const std::string& host)
 {
     TWbemResponse response;
     try {
-        CheckHeaders(headers);
-        const TWbemRequest request = TWbemRequestParser::Read(body);
-        CheckAgainstBody(headers, request);
+        const TWbemRequest request = Read(headers, body);
         response.fBody = fDispatcher.Dispatch(request, host);
     } catch (const TWbemProtocolError& error) {
         response.fHttpStatus = error.GetHttpStatus();

@@ -70,6 +70,11 @@ TWbemRequest TWbemRequestParser::Read(const std::string& body)
     if (body.find('\0') != std::string::npos) {
         throw TWbemProtocolError::NotWellFormed("the request holds a NUL character");
     }
+    // CIM-XML requests carry no document type; without one no entity can be
+    // declared, so none can expand or name an external file.
+    if (body.find("<!DOCTYPE") != std::string::npos) {
+        throw TWbemProtocolError::NotValid("a request must not carry a document type declaration (<!DOCTYPE)");
+    }
     TWbemRequestParser parser;
     std::vector<char> text(body.begin(), body.end());
     text.push_back('\0');

@@ -3,51 +3,29 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 
-#include <httplib.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 
 #include "host/TKSVException.h"
-#include "unionhost/wbem/TWbemRequestHandler.h"
+#include "unionhost/wbem/IWbemConnection.h"
+#include "unionhost/wbem/IWbemHttpHandler.h"
+#include "unionhost/wbem/TWbemSession.h"
 
 namespace NQOVKSV20 {
 
-namespace {
+namespace net = boost::asio;
+using tcp = boost::asio::ip::tcp;
 
-const char kContentType[] = "application/xml; charset=\"utf-8\"";
+IWbemConnection::~IWbemConnection() = default;
+IWbemHttpHandler::~IWbemHttpHandler() = default;
 
-void Answer(TWbemRequestHandler& handler, const std::string& defaultHost, const httplib::Request& request,
-            httplib::Response& response)
+TWbemServer::TWbemServer(IWbemHttpHandler& handler, const TWbemServerOptions& options)
+    : fHandler(handler), fOptions(options), fAcceptor(net::make_strand(fIoContext)),
+      fAcceptRetry(fAcceptor.get_executor())
 {
-    TWbemRequestHandler::THeaders headers;
-    for (const httplib::Headers::value_type& header : request.headers) {
-        headers.emplace(header.first, header.second);
-    }
-    const std::string host = request.has_header("Host") ? request.get_header_value("Host") : defaultHost;
-    const TWbemResponse answer = handler.Handle(headers, request.body, host);
-    response.status = answer.fHttpStatus;
-    if (!answer.fCimError.empty()) {
-        response.set_header("CIMError", answer.fCimError);
-        response.set_content(answer.fBody, "text/plain; charset=utf-8");
-        return;
-    }
-    response.set_header("CIMOperation", "MethodResponse");
-    response.set_content(answer.fBody, kContentType);
-}
-
-} // namespace
-
-TWbemServer::TWbemServer(TWbemRequestHandler& handler, std::size_t maxRequestSize)
-    : fHandler(handler), fServer(new httplib::Server())
-{
-    fServer->set_payload_max_length(maxRequestSize);
-    // Headers and body go out in separate writes; without this each answer
-    // waits for the client's delayed acknowledgement.
-    fServer->set_tcp_nodelay(true);
-    // A client that keeps its connection sends many requests on it.
-    fServer->set_keep_alive_max_count(100);
-    Route();
 }
 
 TWbemServer::~TWbemServer()
@@ -68,79 +46,190 @@ bool TWbemServer::IsLoopback(const std::string& address)
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-int TWbemServer::Bind(const std::string& address, int port)
+int TWbemServer::Bind()
 {
+    const std::string& address = fOptions.fAddress;
     if (!IsLoopback(address)) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
                             "serve listens on a loopback address only, not " + address);
     }
-    if (port < 0 || port > 65535) {
+    if (fOptions.fPort < 0 || fOptions.fPort > 65535) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
-                            "port " + std::to_string(port) + " is out of range");
+                            "port " + std::to_string(fOptions.fPort) + " is out of range");
     }
-    if (port == 0) {
-        fPort = fServer->bind_to_any_port(address);
-    } else {
-        fPort = fServer->bind_to_port(address, port) ? port : -1;
+    const tcp::endpoint endpoint(net::ip::make_address(address == "localhost" ? "127.0.0.1" : address),
+                                 static_cast<unsigned short>(fOptions.fPort));
+    boost::system::error_code error;
+    fAcceptor.open(endpoint.protocol(), error);
+    // Lets a restarted server have its port while old connections linger in
+    // TIME_WAIT; unlike SO_REUSEPORT it never lets two listeners share it.
+    if (!error) {
+        fAcceptor.set_option(tcp::acceptor::reuse_address(true), error);
     }
-    if (fPort <= 0) {
-        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError),
-                            "cannot listen on " + address + " port " + std::to_string(port));
+    if (!error) {
+        fAcceptor.bind(endpoint, error);
     }
-    fAddress = address;
+    if (error == net::error::address_in_use) {
+        fAcceptor.close(error);
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kAlreadyExists),
+                            "port " + std::to_string(fOptions.fPort) + " is in use");
+    }
+    if (!error) {
+        fAcceptor.listen(fOptions.fBacklog, error);
+    }
+    if (error) {
+        boost::system::error_code ignored;
+        fAcceptor.close(ignored);
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), "cannot listen on " + address + " port " +
+                                                                          std::to_string(fOptions.fPort) + ": " +
+                                                                          error.message());
+    }
+    fPort = fAcceptor.local_endpoint().port();
     return fPort;
 }
 
 void TWbemServer::Start()
 {
-    if (fPort <= 0) {
+    if (!fAcceptor.is_open()) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "the server is not bound to a port");
     }
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
-    fThread = std::thread([this, ended]() {
-        Listen();
-        *ended = true;
-    });
-    // Stop works only once the listener runs.
-    while (!fServer->is_running() && !*ended) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fWorkers.reset(new net::thread_pool(fOptions.GetWorkers()));
+    fWork.emplace(fIoContext.get_executor());
+    net::post(fAcceptor.get_executor(), [this]() { Accept(); });
+    for (unsigned int i = 0; i < fOptions.GetIoThreads(); ++i) {
+        fIoThreads.emplace_back([this]() { fIoContext.run(); });
     }
 }
 
-void TWbemServer::Listen()
+void TWbemServer::Accept()
 {
-    fServer->listen_after_bind();
+    fAcceptor.async_accept(
+        net::make_strand(fIoContext),
+        [this](const boost::system::error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
 }
 
-void TWbemServer::Stop()
+void TWbemServer::OnAccept(const boost::system::error_code& error, tcp::socket socket)
 {
-    fServer->stop();
-    if (fThread.joinable()) {
-        fThread.join();
+    if (error == net::error::operation_aborted || !fAcceptor.is_open()) {
+        return;
+    }
+    if (error) {
+        // Out of descriptors, most likely: try again shortly rather than spin.
+        fAcceptRetry.expires_after(std::chrono::milliseconds(50));
+        fAcceptRetry.async_wait([this](const boost::system::error_code& waited) {
+            if (!waited) {
+                Accept();
+            }
+        });
+        return;
+    }
+    boost::system::error_code ignored;
+    // An answer goes out in several writes; none waits for the client's acknowledgement.
+    socket.set_option(tcp::no_delay(true), ignored);
+    // Room for a whole piece, so that writing one rarely waits for the client to read.
+    socket.set_option(net::socket_base::send_buffer_size(
+                          static_cast<int>(std::min<std::size_t>(fOptions.fChunkBytes + 16 * 1024, 4 << 20))),
+                      ignored);
+    std::size_t open = 0;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        open = fConnections.size();
+    }
+    typedef TWbemSession<boost::beast::tcp_stream> TSession;
+    const std::shared_ptr<TSession> session =
+        std::make_shared<TSession>(boost::beast::tcp_stream(std::move(socket)), *this);
+    if (open >= fOptions.fMaxConnections) {
+        session->Refuse(503, "too many connections; try again later");
+    } else {
+        session->Start();
+    }
+    Accept();
+}
+
+void TWbemServer::Register(const std::shared_ptr<IWbemConnection>& connection)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fConnections.emplace(connection.get(), connection);
+}
+
+void TWbemServer::Forget(IWbemConnection* connection)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fConnections.erase(connection);
+}
+
+bool TWbemServer::BeginOperation()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fStopping) {
+        return false;
+    }
+    ++fOperations;
+    return true;
+}
+
+void TWbemServer::EndOperation()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (--fOperations == 0) {
+        fOperationsDone.notify_all();
     }
 }
 
-void TWbemServer::Route()
+bool TWbemServer::IsStopping() const
 {
-    TWbemRequestHandler& handler = fHandler;
-    const std::string& address = fAddress;
-    fServer->Post("/cimom", [&handler, &address](const httplib::Request& request, httplib::Response& response) {
-        Answer(handler, address, request, response);
-    });
-    fServer->Get("/cimom", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 405;
-        response.set_header("Allow", "POST");
-    });
-    fServer->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        response.status = 500;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            response.set_content(std::string(e.what()) + "\n", "text/plain; charset=utf-8");
-        } catch (...) {
-            response.set_content("internal error\n", "text/plain; charset=utf-8");
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStopping;
+}
+
+void TWbemServer::CloseConnections()
+{
+    std::vector<std::shared_ptr<IWbemConnection>> open;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (const auto& entry : fConnections) {
+            if (std::shared_ptr<IWbemConnection> connection = entry.second.lock()) {
+                open.push_back(connection);
+            }
         }
+    }
+    for (const std::shared_ptr<IWbemConnection>& connection : open) {
+        connection->Close();
+    }
+}
+
+bool TWbemServer::Stop(std::chrono::milliseconds grace)
+{
+    if (!fWorkers) {
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fStopping = true;
+    }
+    net::post(fAcceptor.get_executor(), [this]() {
+        boost::system::error_code ignored;
+        fAcceptor.close(ignored);
+        fAcceptRetry.cancel();
     });
+    CloseConnections();
+    {
+        // A worker writing to a closed connection gets an error at its next
+        // piece, so the operations end soon after.
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (!fOperationsDone.wait_for(lock, grace, [this]() { return fOperations == 0; })) {
+            return false;
+        }
+    }
+    fWork.reset();
+    fIoContext.stop();
+    for (std::thread& thread : fIoThreads) {
+        thread.join();
+    }
+    fIoThreads.clear();
+    fWorkers->join();
+    fWorkers.reset();
+    return true;
 }
 
 } // namespace NQOVKSV20

@@ -1,55 +1,91 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-namespace httplib {
-class Server;
-}
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "unionhost/wbem/TWbemServerOptions.h"
 
 namespace NQOVKSV20 {
 
-class TWbemRequestHandler;
+class IWbemConnection;
+class IWbemHttpHandler;
 
-// The HTTP side of the front end: POST /cimom on a loopback address, each
-// request handed to the request handler. The listener takes further
-// connections while a request runs; the dispatcher behind the handler keeps
-// the operations themselves one at a time.
+// The HTTP/1.1 server of the front end: POST /cimom on a loopback address.
+// Connections are read and written asynchronously by a few I/O threads;
+// each request read whole goes to a pool of workers, which run the
+// handler's operations in parallel (nothing here holds a lock across one).
 class TWbemServer {
 public:
-    static const std::size_t kDefaultMaxRequestSize = 1024 * 1024;
-
-    explicit TWbemServer(TWbemRequestHandler& handler, std::size_t maxRequestSize = kDefaultMaxRequestSize);
+    TWbemServer(IWbemHttpHandler& handler, const TWbemServerOptions& options);
     ~TWbemServer();
-
-    // Binds to a loopback address ("127.0.0.1", "::1", "localhost"); port 0
-    // takes a free port. Returns the port. TKSVException kInvalidParameter
-    // for another address, kIOError when the port cannot be had.
-    int Bind(const std::string& address, int port);
-    // Serves on a thread of its own until Stop; returns once it accepts.
-    void Start();
-    // Serves on the calling thread until Stop is called from another.
-    void Listen();
-    void Stop();
-
-    int GetPort() const { return fPort; }
-    const std::string& GetAddress() const { return fAddress; }
-
-    static bool IsLoopback(const std::string& address);
-
-private:
     TWbemServer(const TWbemServer&) = delete;
     TWbemServer& operator=(const TWbemServer&) = delete;
 
-    void Route();
+    // Listens on the options' address and port (0: a free one), alone:
+    // TKSVException kAlreadyExists "port N is in use" when another socket
+    // has it, kInvalidParameter for an address off loopback, kIOError for
+    // anything else. Returns the port.
+    int Bind();
+    // Starts the threads and accepting; returns at once.
+    void Start();
+    // Stops accepting, ends every connection and waits up to grace for the
+    // operations running; false when one is still running then (its
+    // threads are left as they are, for the process to end).
+    bool Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
 
-    TWbemRequestHandler& fHandler;
-    std::unique_ptr<httplib::Server> fServer;
-    std::thread fThread;
-    std::string fAddress;
+    int GetPort() const { return fPort; }
+    const std::string& GetAddress() const { return fOptions.fAddress; }
+    const TWbemServerOptions& GetOptions() const { return fOptions; }
+
+    static bool IsLoopback(const std::string& address);
+
+    // For the sessions.
+    IWbemHttpHandler& GetHandler() { return fHandler; }
+    void Register(const std::shared_ptr<IWbemConnection>& connection);
+    void Forget(IWbemConnection* connection);
+    // Counts an operation handed to the workers; false once stopping.
+    bool BeginOperation();
+    void EndOperation();
+    bool IsStopping() const;
+    boost::asio::thread_pool& GetWorkers() { return *fWorkers; }
+
+private:
+    void Accept();
+    void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
+    void CloseConnections();
+
+    IWbemHttpHandler& fHandler;
+    const TWbemServerOptions fOptions;
     int fPort = 0;
+
+    // Declared before the I/O context, whose handlers hold sessions that
+    // forget themselves here when they go.
+    mutable std::mutex fMutex;
+    std::condition_variable fOperationsDone;
+    std::map<IWbemConnection*, std::weak_ptr<IWbemConnection>> fConnections;
+    std::size_t fOperations = 0;
+    bool fStopping = false;
+
+    boost::asio::io_context fIoContext;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> fWork;
+    boost::asio::ip::tcp::acceptor fAcceptor;
+    boost::asio::steady_timer fAcceptRetry;
+    std::unique_ptr<boost::asio::thread_pool> fWorkers;
+    std::vector<std::thread> fIoThreads;
 };
 
 } // namespace NQOVKSV20

@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"@none", "help", "serve"},
                          "",
                          0,
-                         "usage: serve [ADDRESS] [PORT] [--max-request BYTES]\n",
+                         "usage: serve [ADDRESS] [PORT] [--workers N] [--io-threads N] [--request-timeout SECONDS]",
                          ""},
         TCommandLineCase{"without a host, the words after the command are its own",
                          {"--no-host", "schemalist", "--version", "2.0", kExamples + "/data/schema"},

@@ -81,6 +81,7 @@ public:
     }
 
     void Signal(int signal) const { ::kill(fPid, signal); }
+    pid_t GetPid() const { return fPid; }
 
     // The exit status, or -1 when it did not end normally.
     int Wait()

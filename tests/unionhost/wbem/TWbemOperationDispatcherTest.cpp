@@ -309,9 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "unsupported-protocol-version"}),
     [](const testing::TestParamInfo<THeaderCase>& info) { return CaseName(info.param.fWhat); });
 
-// A namespace whose class lookup notes how many calls run at once.
+// A namespace whose class lookup waits (a while at most) until kCallers
+// lookups run at once, and notes the most it saw.
 class OverlapCountingNamespace : public testing::NiceMock<MockCIMNamespace> {
 public:
+    static constexpr int kCallers = 4;
+
     OverlapCountingNamespace()
     {
         ON_CALL(*this, GetClass(testing::_, testing::_)).WillByDefault([this](const std::string&, TContextMap) {
@@ -319,7 +322,10 @@ public:
             int seen = fMostAtOnce.load();
             while (running > seen && !fMostAtOnce.compare_exchange_weak(seen, running)) {
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (fMostAtOnce.load() < kCallers && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             --fRunning;
             return boost::shared_ptr<ICIMClass>();
         });
@@ -328,7 +334,9 @@ public:
     std::atomic<int> fMostAtOnce{0};
 };
 
-TEST(TWbemOperationDispatcherLockTest, RunsOneOperationAtATimeWhateverTheThreads)
+// Served read-only, the union namespace takes operations from several
+// threads at once: nothing holds a lock across one.
+TEST(TWbemOperationDispatcherParallelTest, RunsOperationsOfSeveralThreadsAtOnce)
 {
     const boost::shared_ptr<OverlapCountingNamespace> counting(new OverlapCountingNamespace());
     TWbemOperationDispatcher dispatcher(counting, "root/union", TWbemOperationDispatcher::TProviderPaths());
@@ -342,17 +350,15 @@ TEST(TWbemOperationDispatcherLockTest, RunsOneOperationAtATimeWhateverTheThreads
     request.fParameters.emplace_back("ClassName", className);
 
     std::vector<std::thread> clients;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < OverlapCountingNamespace::kCallers; ++i) {
         clients.emplace_back([&dispatcher, &request]() {
-            for (int k = 0; k < 5; ++k) {
-                EXPECT_EQ(M::kCimErrNotFound, ResponseReader(dispatcher.Dispatch(request, "h")).ErrorCode());
-            }
+            EXPECT_EQ(M::kCimErrNotFound, ResponseReader(dispatcher.Dispatch(request, "h")).ErrorCode());
         });
     }
     for (std::thread& client : clients) {
         client.join();
     }
-    EXPECT_EQ(1, counting->fMostAtOnce.load());
+    EXPECT_EQ(int{OverlapCountingNamespace::kCallers}, counting->fMostAtOnce.load());
 }
 
 } // namespace

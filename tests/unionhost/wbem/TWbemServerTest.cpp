@@ -10,12 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/RecordingLogger.h"
+#include "tests/unionhost/wbem/ServedExample.h"
 #include "tests/unionhost/wbem/WbemClientSupport.h"
 #include "tests/unionhost/wbem/WbemXml.h"
-#include "unionhost/host/THost.h"
-#include "unionhost/host/THostDescriptionReader.h"
-#include "unionhost/wbem/TWbemFrontEnd.h"
 
 namespace NQOVKSV20 {
 namespace test {
@@ -26,26 +23,20 @@ using testing::Not;
 
 const std::size_t kLimit = 64 * 1024;
 
+// The example served with a small body limit and small pieces, so that
+// every answer longer than a piece goes out chunked.
 class TWbemServerTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fgLogger = new ScopedRecordingLogger();
-        THost::TOptions options;
-        options.fPluginPath = WBEM_PLUGINS;
-        fgHost = new THost(THostDescriptionReader::Read(WBEM_EXAMPLES "/host.xml"), options);
-        fgFrontEnd = new TWbemFrontEnd(*fgHost, kLimit);
-        fgPort = fgFrontEnd->Bind("127.0.0.1", 0);
-        fgFrontEnd->Start();
+        TWbemServerOptions options;
+        options.fMaxBodyBytes = kLimit;
+        options.fChunkBytes = 4096;
+        fgServed = new ServedExample(options);
+        fgPort = fgServed->GetPort();
     }
 
-    static void TearDownTestSuite()
-    {
-        fgFrontEnd->Stop();
-        delete fgFrontEnd;
-        delete fgHost;
-        delete fgLogger;
-    }
+    static void TearDownTestSuite() { delete fgServed; }
 
     static std::string Url(const std::string& path)
     {
@@ -56,20 +47,16 @@ protected:
     static void ExpectServing()
     {
         WbemClient client(fgPort);
-        const httplib::Result result = client.Post("EnumerateQualifiers", Call("EnumerateQualifiers", ""));
+        const std::optional<HttpResult> result = client.Post("EnumerateQualifiers", Call("EnumerateQualifiers", ""));
         ASSERT_TRUE(result);
         EXPECT_EQ(200, result->status);
     }
 
-    static ScopedRecordingLogger* fgLogger;
-    static THost* fgHost;
-    static TWbemFrontEnd* fgFrontEnd;
+    static ServedExample* fgServed;
     static int fgPort;
 };
 
-ScopedRecordingLogger* TWbemServerTest::fgLogger = nullptr;
-THost* TWbemServerTest::fgHost = nullptr;
-TWbemFrontEnd* TWbemServerTest::fgFrontEnd = nullptr;
+ServedExample* TWbemServerTest::fgServed = nullptr;
 int TWbemServerTest::fgPort = 0;
 
 struct TOperationCase {
@@ -96,12 +83,12 @@ TEST_P(TWbemServerOperationTest, AnswersFromTheExampleInValidCimXml)
         namespacePath.replace(at, 3, "/");
     }
     WbemClient client(fgPort);
-    const httplib::Result result = client.Post(
+    const std::optional<HttpResult> result = client.Post(
         operation.fMethod, Call(operation.fMethod, operation.fParameters, namespacePath), operation.fObject);
     ASSERT_TRUE(result) << operation.fWhat;
     EXPECT_EQ(200, result->status);
-    EXPECT_EQ("MethodResponse", result->get_header_value("CIMOperation"));
-    EXPECT_THAT(result->get_header_value("Content-Type"), HasSubstr("application/xml"));
+    EXPECT_EQ("MethodResponse", result->Header("CIMOperation"));
+    EXPECT_THAT(result->Header("Content-Type"), HasSubstr("application/xml"));
     EXPECT_THAT(result->body, HasSubstr(operation.fExpected)) << operation.fWhat;
 
     const std::string dtd = WBEM_SHARED_DIR "/DSP0203_2.4.0.dtd";
@@ -156,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TMalformedCase {
     const char* fWhat;
-    httplib::Headers fHeaders;
+    HttpHeaders fHeaders;
     std::string fBody;
     int fStatus;
     const char* fCimError;
@@ -172,15 +159,15 @@ class TWbemServerMalformedTest : public TWbemServerTest, public testing::WithPar
 TEST_P(TWbemServerMalformedTest, GetsItsHttpErrorWhileTheServerKeepsServing)
 {
     const TMalformedCase& malformed = GetParam();
-    httplib::Client client("127.0.0.1", fgPort);
-    const httplib::Result result = client.Post("/cimom", malformed.fHeaders, malformed.fBody, "application/xml");
+    HttpClient client(fgPort);
+    const std::optional<HttpResult> result = client.Request("POST", "/cimom", malformed.fHeaders, malformed.fBody);
     ASSERT_TRUE(result) << malformed.fWhat;
     EXPECT_EQ(malformed.fStatus, result->status) << malformed.fWhat << ": " << result->body;
-    EXPECT_EQ(malformed.fCimError, result->get_header_value("CIMError")) << malformed.fWhat;
+    EXPECT_EQ(malformed.fCimError, result->Header("CIMError")) << malformed.fWhat;
     ExpectServing();
 }
 
-const httplib::Headers kHeaders = {
+const HttpHeaders kHeaders = {
     {"CIMOperation", "MethodCall"}, {"CIMMethod", "EnumerateQualifiers"}, {"CIMObject", "root%2Funion"}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,16 +186,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "PROTOCOLVERSION=\"1.0\"><MULTIREQ/></MESSAGE></CIM>",
                        501, "multiple-requests-unsupported"},
         TMalformedCase{"a request above the size limit", kHeaders,
-                       Call("EnumerateQualifiers", std::string(kLimit, ' ')), 413, ""}),
+                       Call("EnumerateQualifiers", std::string(kLimit, ' ')), 413, ""},
+        TMalformedCase{
+            "a document type declaration", kHeaders,
+            "<?xml version=\"1.0\"?><!DOCTYPE CIM [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" +
+                Call("EnumerateQualifiers", "")
+                    .substr(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n").size()),
+            400, "request-not-valid"}),
     [](const testing::TestParamInfo<TMalformedCase>& info) { return CaseName(info.param.fWhat); });
 
 TEST_F(TWbemServerTest, AnswersOnlyPostToTheOperationPath)
 {
-    httplib::Client client("127.0.0.1", fgPort);
-    const httplib::Result get = client.Get("/cimom");
+    HttpClient client(fgPort);
+    const std::optional<HttpResult> get = client.Request("GET", "/cimom", {}, "");
     ASSERT_TRUE(get);
     EXPECT_EQ(405, get->status);
-    const httplib::Result other = client.Post("/other", kHeaders, Call("EnumerateQualifiers", ""), "application/xml");
+    const std::optional<HttpResult> other = client.Request("POST", "/other", kHeaders, Call("EnumerateQualifiers", ""));
     ASSERT_TRUE(other);
     EXPECT_EQ(404, other->status);
     ExpectServing();
@@ -223,7 +216,7 @@ TEST_F(TWbemServerTest, ServesSeveralConnectionsAtOnce)
         clients.emplace_back([&body, &answered, i]() {
             WbemClient client(fgPort);
             for (int k = 0; k < 10; ++k) {
-                const httplib::Result result = client.Post("GetClass", body);
+                const std::optional<HttpResult> result = client.Post("GetClass", body);
                 answered[i] += result && result->status == 200 &&
                                result->body.find("<CLASS NAME=\"EX_Service\"") != std::string::npos;
             }
