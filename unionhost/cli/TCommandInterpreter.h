@@ -117,6 +117,12 @@ public:
 
     std::vector<std::string> GetCommandNames() const;
     bool IsCommand(const std::string& name) const { return fCommands.count(name) != 0; }
+    // A command that runs without a host (schemalist, passwd).
+    bool IsHostFree(const std::string& name) const
+    {
+        const auto found = fCommands.find(name);
+        return found != fCommands.end() && !found->second.fNeedsHost;
+    }
     // The command's CLI11 app, defined but not parsed (for help and
     // completion); kNotFound for an unknown name.
     std::unique_ptr<CLI::App> Define(const std::string& name) const;

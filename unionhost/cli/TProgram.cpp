@@ -29,7 +29,8 @@ namespace {
 const char kUsage[] = "unionhost [options] HOST COMMAND [ARGS...]\n"
                       "       unionhost [options] HOST                (a shell, or the lines of standard input)\n"
                       "       unionhost [options] --file FILE HOST\n"
-                      "       unionhost [options] --no-host COMMAND [ARGS...]";
+                      "       unionhost [options] --no-host COMMAND [ARGS...]\n"
+                      "       unionhost [options] passwd USERS-FILE USER";
 
 const char kDescription[] =
     "Loads the plug-ins, makes the namespaces the host description HOST (see examples/host.xml) names, allocates a "
@@ -166,6 +167,14 @@ int TProgram::Run(const std::vector<std::string>& arguments)
     TCommandInterpreter interpreter(fOut, fErr);
     interpreter.SetEcho(options.fEcho);
     RegisterCommandGroups(interpreter);
+    // "unionhost passwd FILE USER": a first word that is no file but a
+    // command needing no host is that command, as after --no-host.
+    if (!options.fNoHost && interpreter.IsHostFree(options.fDescription) &&
+        !std::filesystem::exists(options.fDescription)) {
+        options.fCommand.insert(options.fCommand.begin(), options.fDescription);
+        options.fDescription.clear();
+        options.fNoHost = true;
+    }
 
     // The command is checked whole before anything starts.
     TCommandInterpreter::TPrepared prepared;

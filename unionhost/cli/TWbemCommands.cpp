@@ -3,14 +3,17 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 
 #include "host/TKSVException.h"
 #include "unionhost/cli/TCommandInterpreter.h"
+#include "unionhost/cli/TPasswdCommand.h"
 #include "unionhost/host/THost.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
 #include "unionhost/wbem/TWbemServerOptions.h"
@@ -140,10 +143,34 @@ void Serve(const THost& host, const TWbemServerOptions& options, std::ostream& o
     }
 }
 
+struct TPasswdOptions {
+    std::string fFile;
+    std::string fUser;
+};
+
+void DefinePasswd(CLI::App& command, TPasswdOptions& options)
+{
+    command.add_option("FILE", options.fFile, "the users file (made when it is not there)")->required();
+    command.add_option("USER", options.fUser, "the user to add or to give a new password")->required();
+}
+
+// The password comes from the program's own standard input.
+void Passwd(const TPasswdOptions& options, std::ostream& out)
+{
+    TPasswdCommand(std::cin, out, std::cerr, ::isatty(STDIN_FILENO) != 0).Run(options.fFile, options.fUser);
+}
+
 } // namespace
 
 void RegisterWbemCommands(TCommandInterpreter& interpreter)
 {
+    interpreter.AddCommand<TPasswdOptions>(
+        "passwd",
+        "Adds USER to the users file of serve --users, or gives it a new password: read twice from the terminal "
+        "without echo, or once from standard input when it is not a terminal; hashed with yescrypt. The file is "
+        "written whole beside itself with mode 0600 and renamed over the old one; a file with a bad line is left "
+        "as it is. Needs no host: unionhost passwd FILE USER.",
+        DefinePasswd, Passwd);
     TCommandInterpreter* commands = &interpreter;
     interpreter.AddHostCommand<TWbemServerOptions>(
         "serve",

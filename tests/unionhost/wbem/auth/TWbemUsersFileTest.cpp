@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/TKSVException.h"
+#include "tests/namespace/TemporaryDirectory.h"
 #include "tests/unionhost/wbem/auth/PasswordHashes.h"
 #include "unionhost/wbem/auth/TWbemPasswordHash.h"
 #include "unionhost/wbem/auth/TWbemUsersFile.h"
@@ -117,29 +117,13 @@ TEST(TWbemUsersFileTest, SetReplacesInPlaceAndRefusesBadNames)
 
 class TWbemUsersFileWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/users-test-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        fDirectory = pattern;
-        fPath = fDirectory + "/users";
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + fDirectory + "'";
-        EXPECT_EQ(0, std::system(command.c_str()));
-    }
-
-    std::string fDirectory;
-    std::string fPath;
+    test::TTemporaryDirectory fDirectory;
+    std::string fPath = fDirectory.Path() + "/users";
 };
 
 TEST_F(TWbemUsersFileWriteTest, WritesMode0600ByRenameAndReadsBack)
 {
-    {
-        std::ofstream old(fPath);
-        old << "old contents\n";
-    }
+    fDirectory.Write("users", "old contents\n");
     ::chmod(fPath.c_str(), 0644);
     struct stat before = {};
     ASSERT_EQ(0, ::stat(fPath.c_str(), &before));
@@ -153,7 +137,7 @@ TEST_F(TWbemUsersFileWriteTest, WritesMode0600ByRenameAndReadsBack)
     EXPECT_EQ(0600u, after.st_mode & 07777);
     EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not renamed";
     EXPECT_EQ(users.Text(), TWbemUsersFile::Read(fPath).Text());
-    std::string command = "test $(ls -A '" + fDirectory + "' | wc -l) -eq 1";
+    std::string command = "test $(ls -A '" + fDirectory.Path() + "' | wc -l) -eq 1";
     EXPECT_EQ(0, std::system(command.c_str())) << "a temporary file left behind";
 }
 
@@ -161,7 +145,7 @@ TEST_F(TWbemUsersFileWriteTest, AFileThatCannotBeMadeIsAnError)
 {
     TWbemUsersFile users;
     users.Set("ann", "$6$x");
-    EXPECT_THROW(users.Write(fDirectory + "/missing/users"), TKSVException);
+    EXPECT_THROW(users.Write(fDirectory.Path() + "/missing/users"), TKSVException);
 }
 
 } // namespace
