@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +12,17 @@
 #include <iostream>
 #include <ostream>
 
+#include "host/ILogger.h"
 #include "host/TKSVException.h"
+#include "host/TRootObject.h"
 #include "unionhost/cli/TCommandInterpreter.h"
 #include "unionhost/cli/TPasswdCommand.h"
 #include "unionhost/host/THost.h"
+#include "unionhost/wbem/TWbemBindingRules.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
 #include "unionhost/wbem/TWbemServerOptions.h"
+#include "unionhost/wbem/TWbemTlsModule.h"
+#include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 
 namespace NQOVKSV20 {
 
@@ -76,12 +82,47 @@ void AddNumber(CLI::App& command, const std::string& name, TNumber& value, TNumb
         ->capture_default_str();
 }
 
-void DefineServe(CLI::App& command, TWbemServerOptions& options)
+// serve's options: the server's, and what it is told of HTTPS and users.
+struct TServeOptions {
+    TWbemServerOptions fServer;
+    // -1 until given: then the standard port of HTTP or HTTPS.
+    int fPort = -1;
+    TWbemTlsSettings fTls;
+    std::string fUsersFile;
+
+    bool HasTls() const { return !fTls.fCertificateFile.empty(); }
+};
+
+void DefineSecurity(CLI::App& command, TServeOptions& serve)
 {
-    command.add_option("ADDRESS", options.fAddress, "a loopback address")->capture_default_str();
-    command.add_option("PORT", options.fPort, "the port (0: a free one, printed)")
-        ->check(CLI::Range(0, 65535).description(""))
+    CLI::Option* certificate =
+        command
+            .add_option("--tls-cert", serve.fTls.fCertificateFile, "HTTPS with this PEM certificate, then its chain")
+            ->type_name("FILE");
+    CLI::Option* key =
+        command.add_option("--tls-key", serve.fTls.fKeyFile, "the certificate's PEM key, readable by its owner only")
+            ->type_name("FILE");
+    certificate->needs(key);
+    key->needs(certificate);
+    command
+        .add_option("--tls-client-ca", serve.fTls.fClientCaFile,
+                    "clients must show a certificate that these PEM CAs signed")
+        ->type_name("FILE")
+        ->needs(certificate);
+    command
+        .add_option("--users", serve.fUsersFile,
+                    "HTTP Basic authentication against this file of user:hash lines (see passwd)")
+        ->type_name("FILE");
+}
+
+void DefineServe(CLI::App& command, TServeOptions& serve)
+{
+    TWbemServerOptions& options = serve.fServer;
+    command.add_option("ADDRESS", options.fAddress, "an IP address; off loopback only with TLS and users")
         ->capture_default_str();
+    command.add_option("PORT", serve.fPort, "the port (0: a free one, printed)")
+        ->check(CLI::Range(0, 65535).description(""))
+        ->default_str("5988, with TLS 5989");
     AddNumber(command, "--workers", options.fWorkers, 0U, 1024U, "N", "threads that run operations (0: one per core)");
     AddNumber(command, "--io-threads", options.fIoThreads, 0U, 256U, "N",
               "threads that read and write the connections (0: a quarter of the workers)");
@@ -103,6 +144,7 @@ void DefineServe(CLI::App& command, TWbemServerOptions& options)
               "answers go out in pieces of this size, chunked when longer");
     AddNumber(command, "--cache", options.fCacheBytes, std::size_t(0), most, "BYTES",
               "written classes and class lists kept for the next requests");
+    DefineSecurity(command, serve);
 }
 
 // Each connection is a descriptor: let the process have as many as the
@@ -120,18 +162,70 @@ void AllowDescriptors(std::size_t connections)
     }
 }
 
-void Serve(const THost& host, const TWbemServerOptions& options, std::ostream& out)
+void Warn(const std::string& text)
 {
+    const boost::shared_ptr<ILogger> logger = TRootObject::GetCoreLogger();
+    if (logger) {
+        logger->Log(ILogger::kWarning, text);
+    }
+}
+
+// A wbemcli command line that asks the server, as the user would type it.
+std::string Example(const TWbemFrontEnd& frontEnd, const TServeOptions& serve)
+{
+    std::string url = frontEnd.GetUrl();
+    if (!serve.fUsersFile.empty()) {
+        url.insert(url.find("://") + 3, "USER:PASSWORD@");
+    }
+    const std::string options = serve.HasTls() ? "-cacert CA-FILE " : "";
+    return "wbemcli " + options + "ecn '" + url + "/" + frontEnd.GetUnionName() + "'";
+}
+
+// The users file holds hashes: readable by its owner alone, as passwd writes it.
+void WarnOfReadableUsers(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        Warn("the users file " + path + " is readable by group or others: chmod 600 it");
+    }
+}
+
+// Refuses an address the rules do not allow before any file is read, then
+// reads the users and the TLS files (OpenSSL is loaded here, if at all).
+void Secure(TWbemFrontEnd& frontEnd, const TServeOptions& serve)
+{
+    const std::string warning =
+        TWbemBindingRules::Check(serve.fServer.fAddress, serve.HasTls(), !serve.fUsersFile.empty());
+    if (!warning.empty()) {
+        Warn(warning);
+    }
+    std::shared_ptr<const TWbemBasicAuthenticator> authenticator;
+    if (!serve.fUsersFile.empty()) {
+        authenticator = std::make_shared<TWbemBasicAuthenticator>(TWbemUsersFile::Read(serve.fUsersFile));
+        WarnOfReadableUsers(serve.fUsersFile);
+    }
+    std::shared_ptr<IWbemTlsContext> tls;
+    if (serve.HasTls()) {
+        tls = TWbemTlsModule::MakeContext(serve.fTls);
+    }
+    frontEnd.Secure(tls, authenticator);
+}
+
+void Serve(const THost& host, const TServeOptions& serve, std::ostream& out)
+{
+    TWbemServerOptions options = serve.fServer;
+    options.fPort = serve.fPort >= 0 ? serve.fPort : TWbemBindingRules::DefaultPort(serve.HasTls());
     AllowDescriptors(options.fMaxConnections);
     const TStopSignals signals;
     TWbemFrontEnd frontEnd(host, options);
+    Secure(frontEnd, serve);
     frontEnd.Bind();
     frontEnd.Start();
     out << "serving " << frontEnd.GetUnionName() << " at " << frontEnd.GetUrl() << "/cimom\n";
     for (const TWbemOperationDispatcher::TProviderPaths::value_type& path : frontEnd.GetProviderPaths()) {
         out << "  " << path.first << ": instances of provider " << path.second << "\n";
     }
-    out << "  for instance: wbemcli ecn '" << frontEnd.GetUrl() << "/" << frontEnd.GetUnionName() << "'\n"
+    out << "  for instance: " << Example(frontEnd, serve) << "\n"
         << "stop with Ctrl-C or SIGTERM" << std::endl;
     const int received = signals.Wait();
     const bool finished = frontEnd.Stop();
@@ -172,20 +266,21 @@ void RegisterWbemCommands(TCommandInterpreter& interpreter)
         "as it is. Needs no host: unionhost passwd FILE USER.",
         DefinePasswd, Passwd);
     TCommandInterpreter* commands = &interpreter;
-    interpreter.AddHostCommand<TWbemServerOptions>(
+    interpreter.AddHostCommand<TServeOptions>(
         "serve",
-        "Serves the union namespace to WBEM clients (CIM-XML over HTTP/1.1, POST /cimom) on a loopback ADDRESS and "
+        "Serves the union namespace to WBEM clients (CIM-XML over HTTP/1.1 or HTTPS, POST /cimom) on ADDRESS and "
         "PORT until Ctrl-C or SIGTERM. The union namespace path answers classes, qualifiers, instance paths and "
         "associations of classes; each underlying namespace's path (root/union/plugin) answers GetClass and the "
         "instances of a class of its provider. Operations run in parallel on the workers; each limit is answered "
-        "with its HTTP status and the connection closed. A port in use ends the program with status 2.",
-        DefineServe, [commands](const THost& host, const TWbemServerOptions& options, std::ostream& out) {
+        "with its HTTP status and the connection closed. HTTPS (TLS 1.2 and 1.3) with --tls-cert and --tls-key; "
+        "HTTP Basic authentication with --users. An address off loopback needs both. A port in use, an address "
+        "refused or a users or TLS file that does not do ends the program with status 2.",
+        DefineServe, [commands](const THost& host, const TServeOptions& options, std::ostream& out) {
             try {
                 Serve(host, options, out);
             } catch (const TKSVException& error) {
-                if (error.GetCode() == TKSVStatusCode::kAlreadyExists) {
-                    commands->RequestExit(2);
-                }
+                // Past its words, serve could not start.
+                commands->RequestExit(2);
                 throw;
             }
         });

@@ -16,7 +16,8 @@ std::string TWbemFrontEnd::GetUrl() const
 {
     const std::string& address = fServer.GetAddress();
     const bool v6 = address.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(fServer.GetPort());
+    return (fServer.IsTls() ? "https://" : "http://") + (v6 ? "[" + address + "]" : address) + ":" +
+           std::to_string(fServer.GetPort());
 }
 
 TWbemOperationDispatcher::TProviderPaths TWbemFrontEnd::ProviderPaths(const THostDescription& description)

@@ -1,8 +1,5 @@
 #include "unionhost/wbem/TWbemServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 
 #include <boost/asio/post.hpp>
@@ -12,7 +9,10 @@
 #include "host/TKSVException.h"
 #include "unionhost/wbem/IWbemConnection.h"
 #include "unionhost/wbem/IWbemHttpHandler.h"
+#include "unionhost/wbem/TWbemBindingRules.h"
 #include "unionhost/wbem/TWbemSession.h"
+#include "unionhost/wbem/TWbemTlsStream.h"
+#include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 
 namespace NQOVKSV20 {
 
@@ -33,33 +33,28 @@ TWbemServer::~TWbemServer()
     Stop();
 }
 
-bool TWbemServer::IsLoopback(const std::string& address)
+void TWbemServer::Secure(std::shared_ptr<IWbemTlsContext> tls,
+                         std::shared_ptr<const TWbemBasicAuthenticator> authenticator)
 {
-    if (address == "localhost") {
-        return true;
-    }
-    in_addr v4;
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    }
-    in6_addr v6;
-    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    fTls = std::move(tls);
+    fAuthenticator = std::move(authenticator);
 }
 
 int TWbemServer::Bind()
 {
     const std::string& address = fOptions.fAddress;
-    if (!IsLoopback(address)) {
-        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
-                            "serve listens on a loopback address only, not " + address);
-    }
+    TWbemBindingRules::Check(address, fTls != nullptr, fAuthenticator != nullptr);
     if (fOptions.fPort < 0 || fOptions.fPort > 65535) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
                             "port " + std::to_string(fOptions.fPort) + " is out of range");
     }
-    const tcp::endpoint endpoint(net::ip::make_address(address == "localhost" ? "127.0.0.1" : address),
-                                 static_cast<unsigned short>(fOptions.fPort));
     boost::system::error_code error;
+    const net::ip::address ip = net::ip::make_address(address == "localhost" ? "127.0.0.1" : address, error);
+    if (error) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
+                            "serve listens on an IP address or localhost, not " + address);
+    }
+    const tcp::endpoint endpoint(ip, static_cast<unsigned short>(fOptions.fPort));
     fAcceptor.open(endpoint.protocol(), error);
     // Lets a restarted server have its port while old connections linger in
     // TIME_WAIT; unlike SO_REUSEPORT it never lets two listeners share it.
@@ -135,15 +130,25 @@ void TWbemServer::OnAccept(const boost::system::error_code& error, tcp::socket s
         std::lock_guard<std::mutex> lock(fMutex);
         open = fConnections.size();
     }
-    typedef TWbemSession<boost::beast::tcp_stream> TSession;
-    const std::shared_ptr<TSession> session =
-        std::make_shared<TSession>(boost::beast::tcp_stream(std::move(socket)), *this);
+    if (fTls) {
+        StartSession(std::make_shared<TWbemSession<TWbemTlsStream>>(
+                         TWbemTlsStream(boost::beast::tcp_stream(std::move(socket)), *fTls), *this),
+                     open);
+    } else {
+        StartSession(std::make_shared<TWbemSession<boost::beast::tcp_stream>>(
+                         boost::beast::tcp_stream(std::move(socket)), *this),
+                     open);
+    }
+    Accept();
+}
+
+template <class TSession> void TWbemServer::StartSession(const std::shared_ptr<TSession>& session, std::size_t open)
+{
     if (open >= fOptions.fMaxConnections) {
         session->Refuse(503, "too many connections; try again later");
     } else {
         session->Start();
     }
-    Accept();
 }
 
 void TWbemServer::Register(const std::shared_ptr<IWbemConnection>& connection)

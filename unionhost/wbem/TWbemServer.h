@@ -18,13 +18,17 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "unionhost/wbem/TWbemServerOptions.h"
+#include "unionhost/wbem/auth/TWbemFailedAttempts.h"
 
 namespace NQOVKSV20 {
 
 class IWbemConnection;
 class IWbemHttpHandler;
+class IWbemTlsContext;
+class TWbemBasicAuthenticator;
 
-// The HTTP/1.1 server of the front end: POST /cimom on a loopback address.
+// The HTTP/1.1 server of the front end: POST /cimom over HTTP or HTTPS, on
+// a loopback address, or on any with TLS and authentication.
 // Connections are read and written asynchronously by a few I/O threads;
 // each request read whole goes to a pool of workers, which run the
 // handler's operations in parallel (nothing here holds a lock across one).
@@ -37,7 +41,8 @@ public:
 
     // Listens on the options' address and port (0: a free one), alone:
     // TKSVException kAlreadyExists "port N is in use" when another socket
-    // has it, kInvalidParameter for an address off loopback, kIOError for
+    // has it, kRefused for an address off loopback without TLS and
+    // authentication, kInvalidParameter for no IP address, kIOError for
     // anything else. Returns the port.
     int Bind();
     // Starts the threads and accepting; returns at once.
@@ -51,7 +56,11 @@ public:
     const std::string& GetAddress() const { return fOptions.fAddress; }
     const TWbemServerOptions& GetOptions() const { return fOptions; }
 
-    static bool IsLoopback(const std::string& address);
+    // Before Bind: HTTPS over tls, HTTP Basic authentication against the
+    // authenticator's users; either may be empty. Bind applies the binding
+    // rules to them (TWbemBindingRules).
+    void Secure(std::shared_ptr<IWbemTlsContext> tls, std::shared_ptr<const TWbemBasicAuthenticator> authenticator);
+    bool IsTls() const { return fTls != nullptr; }
 
     // For the sessions.
     IWbemHttpHandler& GetHandler() { return fHandler; }
@@ -62,14 +71,21 @@ public:
     void EndOperation();
     bool IsStopping() const;
     boost::asio::thread_pool& GetWorkers() { return *fWorkers; }
+    // Null without authentication.
+    const TWbemBasicAuthenticator* GetAuthenticator() const { return fAuthenticator.get(); }
+    TWbemFailedAttempts& GetFailedAttempts() { return fFailedAttempts; }
 
 private:
     void Accept();
     void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
+    template <class TSession> void StartSession(const std::shared_ptr<TSession>& session, std::size_t open);
     void CloseConnections();
 
     IWbemHttpHandler& fHandler;
     const TWbemServerOptions fOptions;
+    std::shared_ptr<IWbemTlsContext> fTls;
+    std::shared_ptr<const TWbemBasicAuthenticator> fAuthenticator;
+    TWbemFailedAttempts fFailedAttempts;
     int fPort = 0;
 
     // Declared before the I/O context, whose handlers hold sessions that

@@ -8,7 +8,7 @@ namespace NQOVKSV20 {
 
 // Everything a WBEM server can be told, with the defaults serve uses.
 struct TWbemServerOptions {
-    // A loopback address: "127.0.0.1", "::1" or "localhost".
+    // An IP address or "localhost"; off loopback only with TLS and users.
     std::string fAddress = "127.0.0.1";
     // 0 takes a free port.
     int fPort = 0;

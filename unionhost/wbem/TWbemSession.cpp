@@ -6,11 +6,15 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include "host/ILogger.h"
 #include "host/TKSVException.h"
+#include "host/TRootObject.h"
 #include "host/memory/TNoCase.h"
 #include "unionhost/wbem/IWbemHttpHandler.h"
 #include "unionhost/wbem/TWbemHttpAnswer.h"
 #include "unionhost/wbem/TWbemServer.h"
+#include "unionhost/wbem/TWbemTlsStream.h"
+#include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 
 namespace NQOVKSV20 {
 
@@ -22,11 +26,32 @@ namespace {
 
 const std::chrono::seconds kLinger(1);
 
+template <class TStream> constexpr bool IsTls()
+{
+    return std::is_same<TStream, TWbemTlsStream>::value;
+}
+
 // Half-closes a plain TCP stream: the client reads the answer to its end.
 void ShutdownSend(beast::tcp_stream& stream)
 {
     boost::system::error_code ignored;
     stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+}
+
+std::string ClientAddress(beast::tcp_stream& stream)
+{
+    boost::system::error_code error;
+    const net::ip::tcp::endpoint client = stream.socket().remote_endpoint(error);
+    return error ? std::string("an unknown address") : client.address().to_string();
+}
+
+// Never a password, a hash or a header's value: only what the caller says.
+void Log(ILogger::EKSVLogSeverity severity, const std::string& text)
+{
+    const boost::shared_ptr<ILogger> logger = TRootObject::GetCoreLogger();
+    if (logger) {
+        logger->Log(severity, text);
+    }
 }
 
 std::string Trim(beast::string_view text)
@@ -66,7 +91,9 @@ private:
 } // namespace
 
 template <class TStream>
-TWbemSession<TStream>::TWbemSession(TStream&& stream, TWbemServer& server) : fStream(std::move(stream)), fServer(server)
+TWbemSession<TStream>::TWbemSession(TStream&& stream, TWbemServer& server)
+    : fStream(std::move(stream)), fServer(server), fClient(ClientAddress(beast::get_lowest_layer(fStream))),
+      fDelay(fStream.get_executor())
 {
 }
 
@@ -86,15 +113,34 @@ template <class TStream> void TWbemSession<TStream>::Start()
             self->CloseNow();
             return;
         }
-        self->AwaitRequest();
+        self->Open([self]() { self->AwaitRequest(); });
     });
+}
+
+template <class TStream> template <class TNext> void TWbemSession<TStream>::Open(TNext next)
+{
+    if constexpr (IsTls<TStream>()) {
+        beast::get_lowest_layer(fStream).expires_after(fServer.GetOptions().fRequestTimeout);
+        fStream.async_handshake(
+            [self = this->shared_from_this(), next = std::move(next)](const boost::system::error_code& error) mutable {
+                if (error) {
+                    Log(ILogger::kDebug, "TLS handshake with " + self->fClient + " failed: " + error.message());
+                    self->CloseNow();
+                    return;
+                }
+                next();
+            });
+    } else {
+        next();
+    }
 }
 
 template <class TStream> void TWbemSession<TStream>::Refuse(int status, const std::string& text)
 {
     fServer.Register(this->shared_from_this());
-    net::post(fStream.get_executor(),
-              [self = this->shared_from_this(), status, text]() { self->WriteRefusal(status, text, std::string()); });
+    net::post(fStream.get_executor(), [self = this->shared_from_this(), status, text]() {
+        self->Open([self, status, text]() { self->WriteRefusal(status, text, std::string()); });
+    });
 }
 
 template <class TStream> void TWbemSession<TStream>::Close()
@@ -104,6 +150,7 @@ template <class TStream> void TWbemSession<TStream>::Close()
 
 template <class TStream> void TWbemSession<TStream>::CloseNow()
 {
+    fDelay.cancel();
     // A stopping server closes while a worker may be writing directly.
     const std::lock_guard<std::mutex> lock(fSocketMutex);
     beast::get_lowest_layer(fStream).close();
@@ -161,8 +208,74 @@ template <class TStream> void TWbemSession<TStream>::OnHeader(const boost::syste
         WriteRefusal(refusal, "", extraHeader);
         return;
     }
-    // A client is to be authenticated here, from its header alone, before
-    // any of its body is read or anything is dispatched.
+    Authenticate();
+}
+
+template <class TStream> void TWbemSession<TStream>::Authenticate()
+{
+    if (fServer.GetAuthenticator() == nullptr) {
+        Admit();
+        return;
+    }
+    std::string authorization(fParser->get()[http::field::authorization]);
+    const std::chrono::seconds delay = fServer.GetFailedAttempts().Delay(fClient, TWbemFailedAttempts::TClock::now());
+    if (delay.count() == 0) {
+        CheckCredentials(authorization);
+        return;
+    }
+    fDelay.expires_after(delay);
+    fDelay.async_wait([self = this->shared_from_this(),
+                       authorization = std::move(authorization)](const boost::system::error_code& error) {
+        if (error) {
+            self->CloseNow();
+        } else {
+            self->CheckCredentials(authorization);
+        }
+    });
+}
+
+template <class TStream> void TWbemSession<TStream>::CheckCredentials(const std::string& authorization)
+{
+    if (!fServer.BeginOperation()) {
+        CloseNow();
+        return;
+    }
+    net::post(fServer.GetWorkers(), [self = this->shared_from_this(), authorization]() {
+        TWbemBasicAuthenticator::TResult result;
+        {
+            const TOperationCount counted(self->fServer);
+            result = self->fServer.GetAuthenticator()->Check(authorization);
+        }
+        net::post(self->fStream.get_executor(), [self, result]() {
+            self->OnCredentials(result.fAccepted, result.fPresented, result.fUser, result.fReason);
+        });
+    });
+}
+
+template <class TStream>
+void TWbemSession<TStream>::OnCredentials(bool accepted, bool presented, const std::string& user,
+                                          const std::string& reason)
+{
+    TWbemFailedAttempts& attempts = fServer.GetFailedAttempts();
+    if (accepted) {
+        attempts.RecordSuccess(fClient);
+        Log(ILogger::kDebug, "user " + user + " from " + fClient + " authenticated");
+        Admit();
+        return;
+    }
+    if (presented) {
+        attempts.RecordFailure(fClient, TWbemFailedAttempts::TClock::now());
+        Log(ILogger::kNotice, "authentication from " + fClient + " refused: " + reason +
+                                  (user.empty() ? std::string() : " for user " + user));
+    } else {
+        Log(ILogger::kDebug, "a request from " + fClient + " without credentials");
+    }
+    WriteRefusal(401, "authentication required",
+                 std::string("WWW-Authenticate: ") + TWbemBasicAuthenticator::kChallenge + "\r\n");
+}
+
+template <class TStream> void TWbemSession<TStream>::Admit()
+{
     const http::request<http::string_body>& request = fParser->get();
     if (TNoCase::Equal(Trim(request[http::field::expect]), "100-continue")) {
         fRefusal = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -352,9 +465,15 @@ void TWbemSession<TStream>::WriteRefusal(int status, const std::string& text, co
 // might lose the answer; what it sends meanwhile is read and dropped.
 template <class TStream> void TWbemSession<TStream>::Linger()
 {
-    ShutdownSend(fStream);
     beast::get_lowest_layer(fStream).expires_after(kLinger);
-    Discard();
+    if constexpr (IsTls<TStream>()) {
+        // The close notification, and the client's in return.
+        fStream.async_shutdown(
+            [self = this->shared_from_this()](const boost::system::error_code&) { self->CloseNow(); });
+    } else {
+        ShutdownSend(fStream);
+        Discard();
+    }
 }
 
 template <class TStream> void TWbemSession<TStream>::Discard()
@@ -370,5 +489,6 @@ template <class TStream> void TWbemSession<TStream>::Discard()
 }
 
 template class TWbemSession<beast::tcp_stream>;
+template class TWbemSession<TWbemTlsStream>;
 
 } // namespace NQOVKSV20

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -25,9 +26,15 @@ class TWbemServer;
 // pipelined requests are answered in order. A refusal closes the
 // connection after its answer.
 //
-// TStream is a boost::beast::tcp_stream or a stream over one (TLS); what
-// differs between them is the shutdown (ShutdownSend), a worker's direct
-// write (WriteNow, plain TCP only) and, for TLS, a handshake before Start.
+// TStream is a boost::beast::tcp_stream or a TLS stream over one
+// (TWbemTlsStream); what differs between them is the handshake, which
+// counts against the request deadline, a worker's direct write (WriteNow,
+// plain TCP only) and the end of a connection.
+//
+// With authentication, each request's credentials are checked from its
+// header alone, before its body is read: on a worker (a password hash
+// takes milliseconds), after a delay on a timer when its address failed
+// before (TWbemFailedAttempts), so that a slowed client holds no thread.
 template <class TStream>
 class TWbemSession : public IWbemConnection, public std::enable_shared_from_this<TWbemSession<TStream>> {
 public:
@@ -42,6 +49,14 @@ public:
 
 private:
     typedef boost::beast::http::request_parser<boost::beast::http::string_body> TParser;
+
+    // The TLS handshake, then next; plain TCP goes to next at once.
+    template <class TNext> void Open(TNext next);
+    void Authenticate();
+    void CheckCredentials(const std::string& authorization);
+    void OnCredentials(bool accepted, bool presented, const std::string& user, const std::string& reason);
+    // Past the checks: the body is read.
+    void Admit();
 
     void AwaitRequest();
     void OnFirstBytes(const boost::system::error_code& error, std::size_t size);
@@ -66,6 +81,9 @@ private:
 
     TStream fStream;
     TWbemServer& fServer;
+    // The client's address, for the failed attempts and the log.
+    std::string fClient;
+    boost::asio::steady_timer fDelay;
     boost::beast::flat_buffer fBuffer;
     std::optional<TParser> fParser;
     TWbemHttpRequest fRequest;
