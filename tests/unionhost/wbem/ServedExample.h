@@ -8,15 +8,19 @@
 #include "unionhost/host/THostDescriptionReader.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
 #include "unionhost/wbem/TWbemServerOptions.h"
+#include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 
 namespace NQOVKSV20 {
 namespace test {
 
 // The example host served on loopback with the options given (the port a
-// free one), its log lines kept off standard error.
+// free one), with authentication when given an authenticator, its log lines
+// kept off standard error.
 class ServedExample {
 public:
-    explicit ServedExample(TWbemServerOptions options) : fLogger(new ScopedRecordingLogger())
+    explicit ServedExample(TWbemServerOptions options,
+                           std::shared_ptr<const TWbemBasicAuthenticator> authenticator = nullptr)
+        : fLogger(new ScopedRecordingLogger())
     {
         THost::TOptions hostOptions;
         hostOptions.fPluginPath = WBEM_PLUGINS;
@@ -24,6 +28,7 @@ public:
         options.fAddress = "127.0.0.1";
         options.fPort = 0;
         fFrontEnd.reset(new TWbemFrontEnd(*fHost, options));
+        fFrontEnd->Secure(nullptr, authenticator);
         fPort = fFrontEnd->Bind();
         fFrontEnd->Start();
     }

@@ -94,7 +94,7 @@ TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
 
 TEST(TWbemServeCommandTest, TakesItsLimitsFromTheOptions)
 {
-    ServeProcess serve(Program({"serve", "--idle-timeout", "0.2", "--max-header", "1024"}));
+    ServeProcess serve(Program({"serve", "127.0.0.1", "0", "--idle-timeout", "0.2", "--max-header", "1024"}));
     const int port = PortOf(serve);
     ASSERT_NE(0, port);
     RawConnection idle(port);
@@ -110,7 +110,7 @@ TEST(TWbemServeCommandTest, TakesItsLimitsFromTheOptions)
 
 TEST(TWbemServeCommandTest, APortInUseIsAnErrorWithStatus2)
 {
-    ServeProcess first(Program({"serve"}));
+    ServeProcess first(Program({"serve", "127.0.0.1", "0"}));
     const int port = PortOf(first);
     ASSERT_NE(0, port);
     ServeProcess second(Program({"serve", "127.0.0.1", std::to_string(port)}));
@@ -123,7 +123,7 @@ TEST(TWbemServeCommandTest, APortInUseIsAnErrorWithStatus2)
 
 TEST(TWbemServeCommandTest, StopsWithinTwoSecondsOfSigtermWhatClientsDo)
 {
-    ServeProcess serve(Program({"serve"}));
+    ServeProcess serve(Program({"serve", "127.0.0.1", "0"}));
     const int port = PortOf(serve);
     ASSERT_NE(0, port);
     std::vector<std::unique_ptr<RawConnection>> clients;
@@ -143,7 +143,7 @@ TEST(TWbemServeCommandTest, StopsWithinTwoSecondsOfSigtermWhatClientsDo)
 // never holds more than the limit of it.
 TEST(TWbemServeCommandTest, ALongChunkedBodyIsRefusedWithoutGrowingTheServer)
 {
-    ServeProcess serve(CappedProgram({"serve", "--max-body", "65536", "--workers", "2"}));
+    ServeProcess serve(CappedProgram({"serve", "127.0.0.1", "0", "--max-body", "65536", "--workers", "2"}));
     const int port = PortOf(serve);
     ASSERT_NE(0, port);
     ASSERT_TRUE(WbemClient(port).Post("GetClass", Call("GetClass", ClassNameParam("ClassName", "EX_System"))));
@@ -166,10 +166,10 @@ TEST(TWbemServeCommandTest, ALongChunkedBodyIsRefusedWithoutGrowingTheServer)
 
 TEST(TWbemServeCommandTest, RefusesAnAddressOffLoopbackAPortOutOfRangeAndBadOptions)
 {
-    // An address off loopback is refused when the server binds; the words
-    // before the host starts.
+    // An address off loopback without TLS and users is refused before the
+    // server binds; the words before the host starts.
     const std::vector<std::tuple<std::vector<std::string>, std::string, int>> cases = {
-        {{"serve", "192.0.2.1", "5988"}, "loopback address only", 1},
+        {{"serve", "192.0.2.1", "5988"}, "192.0.2.1, which is not a loopback address, without TLS", 2},
         {{"serve", "127.0.0.1", "70000"}, "PORT: Value 70000 not in range 0 to 65535", 2},
         {{"serve", "127.0.0.1", "0", "extra"}, "unexpected argument extra (usage: serve", 2},
         {{"serve", "--workers", "many"}, "--workers: Value many not in range 0 to 1024", 2},

@@ -45,10 +45,11 @@ struct HttpResult {
 };
 
 // A blocking HTTP/1.1 client on one keep-alive connection, which it opens
-// again after an answer that closed it.
+// again after an answer that closed it; from source, a loopback address of
+// its own ("127.0.0.2"), when given.
 class HttpClient {
 public:
-    explicit HttpClient(int port) : fPort(port) {}
+    explicit HttpClient(int port, const std::string& source = std::string()) : fPort(port), fSource(source) {}
 
     std::optional<HttpResult> Request(const std::string& method, const std::string& target, const HttpHeaders& headers,
                                       const std::string& body)
@@ -114,6 +115,10 @@ private:
         fBuffer.clear();
         fStream.reset(new boost::beast::tcp_stream(fContext));
         boost::system::error_code error;
+        if (!fSource.empty()) {
+            fStream->socket().open(boost::asio::ip::tcp::v4(), error);
+            fStream->socket().bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address(fSource), 0), error);
+        }
         fStream->socket().connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"),
                                                                  static_cast<unsigned short>(fPort)),
                                   error);
@@ -123,6 +128,7 @@ private:
     }
 
     int fPort;
+    std::string fSource;
     boost::asio::io_context fContext;
     std::unique_ptr<boost::beast::tcp_stream> fStream;
     boost::beast::flat_buffer fBuffer;
@@ -132,22 +138,34 @@ private:
 // An HTTP client of the front end, writing requests as a WBEM client does.
 class WbemClient {
 public:
-    explicit WbemClient(int port) : fClient(port) {}
+    explicit WbemClient(int port, const std::string& source = std::string()) : fClient(port, source) {}
 
     std::optional<HttpResult> Post(const std::string& method, const std::string& body,
                                    const std::string& object = "root%2Funion")
     {
-        return fClient.Request("POST", "/cimom",
-                               {{"Content-Type", "application/xml; charset=\"utf-8\""},
-                                {"CIMOperation", "MethodCall"},
-                                {"CIMMethod", method},
-                                {"CIMObject", object}},
-                               body);
+        return fClient.Request("POST", "/cimom", Headers(method, object), body);
+    }
+
+    // As Post, with an Authorization header of this value.
+    std::optional<HttpResult> PostAuthorized(const std::string& authorization, const std::string& method,
+                                             const std::string& body)
+    {
+        HttpHeaders headers = Headers(method, "root%2Funion");
+        headers.emplace_back("Authorization", authorization);
+        return fClient.Request("POST", "/cimom", headers, body);
     }
 
     HttpClient& Raw() { return fClient; }
 
 private:
+    static HttpHeaders Headers(const std::string& method, const std::string& object)
+    {
+        return {{"Content-Type", "application/xml; charset=\"utf-8\""},
+                {"CIMOperation", "MethodCall"},
+                {"CIMMethod", method},
+                {"CIMObject", object}};
+    }
+
     HttpClient fClient;
 };
 
