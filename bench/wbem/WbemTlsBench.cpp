@@ -28,6 +28,8 @@
 #include "unionhost/host/TLogFilter.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
 #include "unionhost/wbem/TWbemTlsModule.h"
+#include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
+#include "unionhost/wbem/auth/TWbemPasswordHash.h"
 
 namespace {
 
@@ -86,7 +88,11 @@ std::string MakeCertificate()
     return folder;
 }
 
-// One host served twice, over HTTP and over HTTPS, for the whole run.
+// "Basic " and base64 of "bench:bench-password".
+const char kAuthorization[] = "Basic YmVuY2g6YmVuY2gtcGFzc3dvcmQ=";
+
+// One host served three times, over HTTP, over HTTPS, and over HTTPS with
+// authentication (a yescrypt hash), for the whole run.
 class Servers {
 public:
     static Servers& Get()
@@ -96,6 +102,7 @@ public:
     }
     ~Servers()
     {
+        fUsers->Stop();
         fHttps->Stop();
         fHttp->Stop();
         std::filesystem::remove_all(fFolder);
@@ -104,6 +111,7 @@ public:
     const TTarget& GetTarget() const { return fTarget; }
     int GetHttpPort() const { return fHttpPort; }
     int GetHttpsPort() const { return fHttpsPort; }
+    int GetUsersPort() const { return fUsersPort; }
 
 private:
     Servers() : fTarget(Target()), fFolder(MakeCertificate())
@@ -118,10 +126,17 @@ private:
         TWbemTlsSettings tls;
         tls.fCertificateFile = fFolder + "/cert.pem";
         tls.fKeyFile = fFolder + "/key.pem";
+        const std::shared_ptr<IWbemTlsContext> context = TWbemTlsModule::MakeContext(tls);
         fHttps.reset(new TWbemFrontEnd(*fHost));
-        fHttps->Secure(TWbemTlsModule::MakeContext(tls), nullptr);
+        fHttps->Secure(context, nullptr);
         fHttpsPort = fHttps->Bind();
         fHttps->Start();
+        TWbemUsersFile users;
+        users.Set("bench", TWbemPasswordHash::Make("bench-password"));
+        fUsers.reset(new TWbemFrontEnd(*fHost));
+        fUsers->Secure(context, std::make_shared<TWbemBasicAuthenticator>(users));
+        fUsersPort = fUsers->Bind();
+        fUsers->Start();
     }
 
     TTarget fTarget;
@@ -129,8 +144,10 @@ private:
     std::unique_ptr<THost> fHost;
     std::unique_ptr<TWbemFrontEnd> fHttp;
     std::unique_ptr<TWbemFrontEnd> fHttps;
+    std::unique_ptr<TWbemFrontEnd> fUsers;
     int fHttpPort = 0;
     int fHttpsPort = 0;
+    int fUsersPort = 0;
 };
 
 // One keep-alive connection, plain or TLS (the certificate is not checked:
@@ -147,7 +164,7 @@ public:
         }
     }
 
-    bool GetClass(const TTarget& target, const std::string& body)
+    bool GetClass(const TTarget& target, const std::string& body, const char* authorization)
     {
         http::request<http::string_body> request(http::verb::post, "/cimom", 11);
         request.set(http::field::host, "127.0.0.1");
@@ -155,6 +172,9 @@ public:
         request.set("CIMOperation", "MethodCall");
         request.set("CIMMethod", "GetClass");
         request.set("CIMObject", target.fNamespace);
+        if (authorization != nullptr) {
+            request.set(http::field::authorization, authorization);
+        }
         request.body() = body;
         request.prepare_payload();
         boost::system::error_code error;
@@ -180,7 +200,7 @@ typedef Connection<ssl::stream<net::ip::tcp::socket>> TSecure;
 
 // The seconds of kRequestsPerConnection GetClass on each of kConnections
 // connections at once, opened before the clock starts; negative on failure.
-template <class TConnection, class... TContext> double Batch(int port, TContext&... context)
+template <class TConnection, class... TContext> double Batch(const char* authorization, int port, TContext&... context)
 {
     const TTarget& target = Servers::Get().GetTarget();
     const std::string body = GetClassRequest(target);
@@ -194,7 +214,7 @@ template <class TConnection, class... TContext> double Batch(int port, TContext&
         for (int c = 0; c < kConnections; ++c) {
             threads.emplace_back([&, c]() {
                 for (int r = 0; r < kRequestsPerConnection; ++r) {
-                    failures[c] += connections[c]->GetClass(target, body) ? 0 : 1;
+                    failures[c] += connections[c]->GetClass(target, body, authorization) ? 0 : 1;
                 }
             });
         }
@@ -216,7 +236,7 @@ void BM_Wbem_GetClass4_Http_Reference(benchmark::State& state)
 {
     const int port = Servers::Get().GetHttpPort();
     for (auto _ : state) {
-        const double seconds = Batch<TPlain>(port);
+        const double seconds = Batch<TPlain>(nullptr, port);
         if (seconds < 0) {
             state.SkipWithError("GetClass over HTTP failed");
             return;
@@ -227,11 +247,13 @@ void BM_Wbem_GetClass4_Http_Reference(benchmark::State& state)
         benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// ratio: the time of a batch over HTTPS over that of the batch over HTTP
-// just before it, the median of the rounds; requests per second of both.
+// ratio: the time of a batch over HTTPS (with a user's credentials on every
+// request for argument 1) over that of the batch over HTTP just before it,
+// the median of the rounds; requests per second of both.
 void BM_Wbem_GetClass4_Https(benchmark::State& state)
 {
     Servers& servers = Servers::Get();
+    const bool users = state.range(0) != 0;
     ssl::context client(ssl::context::tls_client);
     client.set_verify_mode(ssl::verify_none);
     std::vector<double> ratios;
@@ -240,8 +262,9 @@ void BM_Wbem_GetClass4_Https(benchmark::State& state)
     for (auto _ : state) {
         double iteration = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const double plainSeconds = Batch<TPlain>(servers.GetHttpPort());
-            const double secureSeconds = Batch<TSecure>(servers.GetHttpsPort(), client);
+            const double plainSeconds = Batch<TPlain>(nullptr, servers.GetHttpPort());
+            const double secureSeconds = users ? Batch<TSecure>(kAuthorization, servers.GetUsersPort(), client)
+                                               : Batch<TSecure>(nullptr, servers.GetHttpsPort(), client);
             if (plainSeconds < 0 || secureSeconds < 0) {
                 state.SkipWithError("GetClass failed");
                 return;
@@ -253,7 +276,7 @@ void BM_Wbem_GetClass4_Https(benchmark::State& state)
         }
         state.SetIterationTime(iteration);
     }
-    state.SetLabel("GetClass " + servers.GetTarget().fClass);
+    state.SetLabel("GetClass " + servers.GetTarget().fClass + (users ? ", authenticated" : ""));
     state.counters["ratio"] = TPairedTiming::Median(ratios);
     state.counters["https_requests_per_second"] = kRequests * static_cast<double>(ratios.size()) / secure;
     state.counters["http_requests_per_second"] = kRequests * static_cast<double>(ratios.size()) / plain;
@@ -261,7 +284,8 @@ void BM_Wbem_GetClass4_Https(benchmark::State& state)
 }
 
 BENCHMARK(BM_Wbem_GetClass4_Http_Reference)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Wbem_GetClass4_Https)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 1: every request carries a user's credentials.
+BENCHMARK(BM_Wbem_GetClass4_Https)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -13,6 +13,8 @@ namespace NQOVKSV20 {
 namespace {
 
 const char kScheme[] = "Basic";
+// SHA-512 crypt's fewest rounds: a small fraction of a millisecond.
+const unsigned long kQuickRounds = 1000;
 
 bool IsBase64(const std::string& text)
 {
@@ -60,8 +62,29 @@ bool Decode(const std::string& authorization, std::string& credentials)
 const char TWbemBasicAuthenticator::kChallenge[] = "Basic realm=\"unionhost\"";
 
 TWbemBasicAuthenticator::TWbemBasicAuthenticator(TWbemUsersFile users)
-    : fUsers(std::move(users)), fStandInHash(TWbemPasswordHash::Make(std::string()))
+    : fUsers(std::move(users)), fStandInHash(TWbemPasswordHash::Make(std::string())),
+      fQuickSetting(TWbemPasswordHash::MakeSetting("$6$", kQuickRounds))
 {
+}
+
+bool TWbemBasicAuthenticator::Matches(const std::string& user, const std::string& password,
+                                      const std::string& hash) const
+{
+    std::string quick = TWbemPasswordHash::HashWith(password, fQuickSetting);
+    {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        const auto matched = fMatched.find(user);
+        if (!quick.empty() && matched != fMatched.end() &&
+            TWbemPasswordHash::EqualInConstantTime(quick, matched->second)) {
+            return true;
+        }
+    }
+    if (!TWbemPasswordHash::Matches(password, hash)) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(fMutex);
+    fMatched[user] = std::move(quick);
+    return true;
 }
 
 TWbemBasicAuthenticator::TResult TWbemBasicAuthenticator::Check(const std::string& authorization) const
@@ -87,13 +110,16 @@ TWbemBasicAuthenticator::TResult TWbemBasicAuthenticator::Check(const std::strin
     std::string password = credentials.substr(colon + 1);
     explicit_bzero(&credentials[0], credentials.size());
     const std::string* hash = fUsers.FindHash(user);
-    const bool matches = TWbemPasswordHash::Matches(password, hash != nullptr ? *hash : fStandInHash);
-    explicit_bzero(&password[0], password.size());
     if (hash == nullptr) {
-        // A name not in the file may be a password typed in the wrong field.
+        // As long as a known user's check takes; a name not in the file may
+        // be a password typed in the wrong field, so it is not told.
+        TWbemPasswordHash::Matches(password, fStandInHash);
+        explicit_bzero(&password[0], password.size());
         result.fReason = "an unknown user";
         return result;
     }
+    const bool matches = Matches(user, password, *hash);
+    explicit_bzero(&password[0], password.size());
     result.fUser = user;
     result.fAccepted = matches;
     result.fReason = matches ? std::string() : "a wrong password";

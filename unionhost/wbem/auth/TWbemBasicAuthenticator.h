@@ -1,13 +1,21 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "unionhost/wbem/auth/TWbemUsersFile.h"
 
 namespace NQOVKSV20 {
 
 // HTTP Basic authentication (RFC 7617) against a users file. Safe to call
-// from several threads at once: it only reads.
+// from several threads at once.
+//
+// A client sends its password with every request, and a hash of the file
+// costs milliseconds by design: once a user's password matched, a quick
+// salted hash of it (SHA-512 crypt, few rounds, a salt of this process) is
+// kept, and a request whose password gives the same quick hash is taken
+// without the costly one. Nothing of it leaves the process.
 class TWbemBasicAuthenticator {
 public:
     // The WWW-Authenticate value of a 401 answer.
@@ -30,9 +38,15 @@ public:
     TResult Check(const std::string& authorization) const;
 
 private:
+    bool Matches(const std::string& user, const std::string& password, const std::string& hash) const;
+
     TWbemUsersFile fUsers;
     // Checked against for an unknown user, so that it takes as long as a known one.
     std::string fStandInHash;
+    std::string fQuickSetting;
+    mutable std::mutex fMutex;
+    // Each user's quick hash of the password that last matched.
+    mutable std::unordered_map<std::string, std::string> fMatched;
 };
 
 } // namespace NQOVKSV20

@@ -43,14 +43,24 @@ std::string Crypt(const std::string& password, const std::string& setting)
 
 } // namespace
 
-std::string TWbemPasswordHash::Make(const std::string& password)
+std::string TWbemPasswordHash::MakeSetting(const char* prefix, unsigned long cost)
 {
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, setting, sizeof setting) == nullptr) {
+    if (crypt_gensalt_rn(prefix, cost, nullptr, 0, setting, sizeof setting) == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError),
                             std::string("no salt for a password hash: ") + std::strerror(errno));
     }
-    const std::string hash = Crypt(password, setting);
+    return setting;
+}
+
+std::string TWbemPasswordHash::HashWith(const std::string& password, const std::string& setting)
+{
+    return Crypt(password, setting);
+}
+
+std::string TWbemPasswordHash::Make(const std::string& password)
+{
+    const std::string hash = Crypt(password, MakeSetting(nullptr, 0));
     if (hash.empty()) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), "crypt made no password hash");
     }

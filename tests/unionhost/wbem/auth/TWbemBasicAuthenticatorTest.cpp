@@ -90,6 +90,22 @@ TEST_F(TWbemBasicAuthenticatorTest, RefusesAndSaysWhyWithoutThePassword)
     }
 }
 
+// The quick hash kept of a matched password takes that password only, for
+// that user only.
+TEST_F(TWbemBasicAuthenticatorTest, AMatchedPasswordKeptStandsForItselfOnly)
+{
+    const struct {
+        const char* fCredentials;
+        bool fAccepted;
+    } sequence[] = {
+        {"bob:pw", true},  {"bob:pw", true}, {"bob:pW", false}, {"bob:pw ", false}, {"cid:pw", true},
+        {"cid:pW", false}, {"bob:pw", true}, {"ann:pw", false}, {"bob:", false},    {"cid:pw", true},
+    };
+    for (const auto& step : sequence) {
+        EXPECT_EQ(step.fAccepted, fAuthenticator.Check(Basic(step.fCredentials)).fAccepted) << step.fCredentials;
+    }
+}
+
 TEST(TWbemPasswordHashTest, MakesTheDefaultFormWithAFreshSalt)
 {
     const std::string first = TWbemPasswordHash::Make("pw");
