@@ -32,6 +32,12 @@ using testing::Not;
 const char kPassword[] = "c0rrect-h0rse";
 const char kWrongPassword[] = "wr0ng-batt3ry";
 
+// SHA-512 crypt: quick enough under valgrind, where every test here runs too.
+std::string QuickHash(const std::string& password)
+{
+    return TWbemPasswordHash::HashWith(password, TWbemPasswordHash::MakeSetting("$6$", 0));
+}
+
 std::string Basic(const std::string& credentials)
 {
     std::string encoded(boost::beast::detail::base64::encoded_size(credentials.size()), '\0');
@@ -82,7 +88,7 @@ protected:
     static void SetUpTestSuite()
     {
         fCertificates = new TestCertificates();
-        std::ofstream(fCertificates->Path("users")) << "ann:" << TWbemPasswordHash::Make(kPassword) << "\n";
+        std::ofstream(fCertificates->Path("users")) << "ann:" << QuickHash(kPassword) << "\n";
     }
     static void TearDownTestSuite()
     {
@@ -169,6 +175,22 @@ TEST_F(TWbemServeSecurityTest, PlainHttpToTheTlsPortFailsCleanly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for a deadline";
     EXPECT_THAT(Enumerate(served.GetPort(), credentials, "-noverify", status), HasSubstr("EX_ManagedElement"));
     EXPECT_THAT(served.Stop(), Not(HasSubstr("error")));
+}
+
+// A client that connects and never begins its handshake is closed at the
+// request deadline, not the idle one.
+TEST_F(TWbemServeSecurityTest, TheHandshakeCountsAgainstTheRequestDeadline)
+{
+    std::vector<std::string> words = On("127.0.0.1", Tls());
+    words.insert(words.end(), {"--request-timeout", "0.3", "--idle-timeout", "60"});
+    Served served(words);
+    HttpClient silent(served.GetPort());
+    ASSERT_TRUE(silent.SendRaw(""));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(silent.Read()) << "an answer without a handshake";
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST_F(TWbemServeSecurityTest, RequiresAClientCertificateOfTheGivenCa)
@@ -311,7 +333,7 @@ TEST_F(TWbemServeSecurityTest, OnlyAServeWithTlsMapsOpenSsl)
 TEST(TWbemFailedAttemptsServeTest, ASlowedAddressHoldsNoWorker)
 {
     TWbemUsersFile users;
-    users.Set("ann", TWbemPasswordHash::Make(kPassword));
+    users.Set("ann", QuickHash(kPassword));
     TWbemServerOptions options;
     options.fWorkers = 1;
     ServedExample served(options, std::make_shared<TWbemBasicAuthenticator>(users));
@@ -337,7 +359,7 @@ TEST(TWbemFailedAttemptsServeTest, ASlowedAddressHoldsNoWorker)
     ASSERT_TRUE(refused);
     EXPECT_EQ(401, refused->status);
     EXPECT_GE(guesserDone - start, std::chrono::milliseconds(950));
-    EXPECT_LT(userDone - start, std::chrono::milliseconds(500)) << "another address was slowed too";
+    EXPECT_LT(userDone, guesserDone) << "another address waited for the slowed one";
 }
 
 } // namespace
