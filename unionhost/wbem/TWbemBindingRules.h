@@ -9,8 +9,8 @@ namespace NQOVKSV20 {
 // crosses a network in clear or to anyone.
 class TWbemBindingRules {
 public:
-    static const int kHttpPort = 5988;
-    static const int kHttpsPort = 5989;
+    static constexpr int kHttpPort = 5988;
+    static constexpr int kHttpsPort = 5989;
 
     static int DefaultPort(bool tls) { return tls ? kHttpsPort : kHttpPort; }
     static bool IsLoopback(const std::string& address);

@@ -6,8 +6,13 @@
 #include <mutex>
 
 #include "host/TKSVException.h"
+#include "unionhost/wbem/IWbemTlsConnection.h"
 
 namespace NQOVKSV20 {
+
+// The interfaces' one home is the program; the module binds to it.
+IWbemTlsContext::~IWbemTlsContext() = default;
+IWbemTlsConnection::~IWbemTlsConnection() = default;
 
 const char TWbemTlsModule::kEntry[] = "UnionhostMakeTlsContext";
 const char TWbemTlsModule::kFileName[] = "libunionhost_tls.so";

@@ -26,7 +26,7 @@ public:
     typedef next_layer_type::executor_type executor_type;
 
     // Gathered writes are copied into one TLS record of up to this size.
-    static const std::size_t kCoalesceBytes = 16 * 1024;
+    static constexpr std::size_t kCoalesceBytes = 16 * 1024;
 
     TWbemTlsStream(boost::beast::tcp_stream&& stream, IWbemTlsContext& context)
         : fStream(new boost::beast::tcp_stream(std::move(stream))), fConnection(context.Connect(*fStream))

@@ -17,10 +17,10 @@ class TWbemFailedAttempts {
 public:
     using TClock = std::chrono::steady_clock;
 
-    static const std::size_t kFreeFailures = 3;
-    static const std::size_t kMostDelaySeconds = 10;
+    static constexpr std::size_t kFreeFailures = 3;
+    static constexpr std::size_t kMostDelaySeconds = 10;
     // Addresses kept at most; past it the least recently failed is forgotten.
-    static const std::size_t kDefaultMostAddresses = 4096;
+    static constexpr std::size_t kDefaultMostAddresses = 4096;
 
     explicit TWbemFailedAttempts(std::size_t mostAddresses = kDefaultMostAddresses) : fMostAddresses(mostAddresses) {}
 

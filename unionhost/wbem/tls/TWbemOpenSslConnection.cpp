@@ -18,8 +18,6 @@ boost::system::error_code Translate(const boost::system::error_code& error)
 
 } // namespace
 
-IWbemTlsConnection::~IWbemTlsConnection() = default;
-
 TWbemOpenSslConnection::TWbemOpenSslConnection(boost::asio::ssl::context& context, boost::beast::tcp_stream& stream)
     : fStream(stream, context)
 {

@@ -1,14 +1,9 @@
 // The TLS module's one entry, which the program looks up by name after
 // dlopen (TWbemTlsModule); everything else of it is reached through the
-// interfaces it returns.
+// interfaces it returns, whose type information the program holds (the
+// module takes it from the program's exported symbols).
 #include "unionhost/wbem/TWbemTlsModule.h"
 #include "unionhost/wbem/tls/TWbemOpenSslContext.h"
-
-namespace NQOVKSV20 {
-
-IWbemTlsContext::~IWbemTlsContext() = default;
-
-} // namespace NQOVKSV20
 
 extern "C" NQOVKSV20::IWbemTlsContext* UnionhostMakeTlsContext(const NQOVKSV20::TWbemTlsSettings& settings)
 {
