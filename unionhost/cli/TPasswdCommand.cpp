@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "host/TKSVException.h"
 #include "unionhost/wbem/auth/TWbemPasswordHash.h"
@@ -36,7 +37,7 @@ public:
                                 std::string("cannot turn the terminal's echo off: ") + std::strerror(errno));
         }
     }
-    ~TEchoOff() { ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &fPrevious); }
+    ~TEchoOff() { ::tcsetattr(STDIN_FILENO, TCSANOW, &fPrevious); }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;
 
@@ -58,7 +59,6 @@ std::string TPasswdCommand::ReadLine(const char* prompt)
     std::string line;
     if (fTerminal) {
         fErr << prompt << std::flush;
-        const TEchoOff echoOff;
         std::getline(fIn, line);
         fErr << std::endl;
     } else {
@@ -72,6 +72,8 @@ std::string TPasswdCommand::ReadLine(const char* prompt)
 
 std::string TPasswdCommand::ReadPassword()
 {
+    // Off before the first prompt shows, so that nothing typed at once is echoed.
+    std::unique_ptr<TEchoOff> echoOff(fTerminal ? new TEchoOff() : nullptr);
     std::string password = ReadLine("password: ");
     if (password.empty()) {
         Refuse("the password is empty");
