@@ -160,10 +160,17 @@ public:
         return fShown;
     }
 
+    // The exit status; -1 when it did not end within 60 s (it is killed then).
     int Wait()
     {
         int status = 0;
-        ::waitpid(fPid, &status, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::waitpid(fPid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                return -1;
+            }
+            ::usleep(10000);
+        }
         fPid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
