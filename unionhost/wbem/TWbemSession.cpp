@@ -1,5 +1,7 @@
 #include "unionhost/wbem/TWbemSession.h"
 
+#include <strings.h>
+
 #include <future>
 #include <mutex>
 
@@ -15,6 +17,7 @@
 #include "unionhost/wbem/TWbemServer.h"
 #include "unionhost/wbem/TWbemTlsStream.h"
 #include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
+#include "unionhost/wbem/auth/TWbemPasswordHash.h"
 
 namespace NQOVKSV20 {
 
@@ -99,6 +102,7 @@ TWbemSession<TStream>::TWbemSession(TStream&& stream, TWbemServer& server)
 
 template <class TStream> TWbemSession<TStream>::~TWbemSession()
 {
+    explicit_bzero(&fAccepted[0], fAccepted.size());
     fServer.Forget(this);
 }
 
@@ -218,6 +222,10 @@ template <class TStream> void TWbemSession<TStream>::Authenticate()
         return;
     }
     std::string authorization(fParser->get()[http::field::authorization]);
+    if (!fAccepted.empty() && TWbemPasswordHash::EqualInConstantTime(authorization, fAccepted)) {
+        Admit();
+        return;
+    }
     const std::chrono::seconds delay = fServer.GetFailedAttempts().Delay(fClient, TWbemFailedAttempts::TClock::now());
     if (delay.count() == 0) {
         CheckCredentials(authorization);
@@ -246,17 +254,19 @@ template <class TStream> void TWbemSession<TStream>::CheckCredentials(const std:
             const TOperationCount counted(self->fServer);
             result = self->fServer.GetAuthenticator()->Check(authorization);
         }
-        net::post(self->fStream.get_executor(), [self, result]() {
-            self->OnCredentials(result.fAccepted, result.fPresented, result.fUser, result.fReason);
+        net::post(self->fStream.get_executor(), [self, authorization, result]() {
+            self->OnCredentials(authorization, result.fAccepted, result.fPresented, result.fUser, result.fReason);
         });
     });
 }
 
 template <class TStream>
-void TWbemSession<TStream>::OnCredentials(bool accepted, bool presented, const std::string& user,
-                                          const std::string& reason)
+void TWbemSession<TStream>::OnCredentials(const std::string& authorization, bool accepted, bool presented,
+                                          const std::string& user, const std::string& reason)
 {
     TWbemFailedAttempts& attempts = fServer.GetFailedAttempts();
+    explicit_bzero(&fAccepted[0], fAccepted.size());
+    fAccepted = accepted ? authorization : std::string();
     if (accepted) {
         attempts.RecordSuccess(fClient);
         Log(ILogger::kDebug, "user " + user + " from " + fClient + " authenticated");

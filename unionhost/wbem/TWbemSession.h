@@ -35,6 +35,8 @@ class TWbemServer;
 // header alone, before its body is read: on a worker (a password hash
 // takes milliseconds), after a delay on a timer when its address failed
 // before (TWbemFailedAttempts), so that a slowed client holds no thread.
+// A request with the very header accepted before on the same connection
+// goes on at once.
 template <class TStream>
 class TWbemSession : public IWbemConnection, public std::enable_shared_from_this<TWbemSession<TStream>> {
 public:
@@ -54,7 +56,8 @@ private:
     template <class TNext> void Open(TNext next);
     void Authenticate();
     void CheckCredentials(const std::string& authorization);
-    void OnCredentials(bool accepted, bool presented, const std::string& user, const std::string& reason);
+    void OnCredentials(const std::string& authorization, bool accepted, bool presented, const std::string& user,
+                       const std::string& reason);
     // Past the checks: the body is read.
     void Admit();
 
@@ -84,6 +87,9 @@ private:
     // The client's address, for the failed attempts and the log.
     std::string fClient;
     boost::asio::steady_timer fDelay;
+    // The Authorization header last accepted on this connection: the same
+    // one again is taken without a check.
+    std::string fAccepted;
     boost::beast::flat_buffer fBuffer;
     std::optional<TParser> fParser;
     TWbemHttpRequest fRequest;

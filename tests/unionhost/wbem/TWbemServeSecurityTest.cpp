@@ -310,6 +310,14 @@ TEST_F(TWbemServeSecurityTest, UsersOverPlainHttpOnLoopbackWarnAndGetTheChalleng
     ASSERT_TRUE(answered);
     EXPECT_EQ(200, answered->status);
     EXPECT_THAT(answered->body, HasSubstr("<CLASS NAME=\"EX_System\""));
+    // On the same connection: the accepted header again, then another.
+    for (const auto& step : {std::make_pair(std::string("ann:") + kPassword, 200),
+                             std::make_pair(std::string("ann:") + kWrongPassword, 401),
+                             std::make_pair(std::string("ann:") + kPassword, 200)}) {
+        const std::optional<HttpResult> result = client.PostAuthorized(Basic(step.first), "GetClass", getClass);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(step.second, result->status) << step.first;
+    }
 }
 
 // Maps of a running serve: OpenSSL only in one given a certificate.
