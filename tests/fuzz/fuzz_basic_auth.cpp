@@ -24,7 +24,7 @@ const NQOVKSV20::TWbemBasicAuthenticator& Authenticator()
 
 // An Authorization header of arbitrary bytes, as a client may send it:
 // accepted only as ann's right password, a reason given for every refusal,
-// and never the credentials in the reason.
+// and each reason one of the fixed texts.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string authorization(reinterpret_cast<const char*>(data), size);
@@ -32,7 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.fAccepted != result.fReason.empty() || (result.fAccepted && result.fUser != "ann")) {
         __builtin_trap();
     }
-    if (!result.fAccepted && size > 8 && result.fReason.find(authorization.substr(6)) != std::string::npos) {
+    // A fixed text: nothing of the input reaches a log line through it.
+    static const char* const reasons[] = {"",
+                                          "no credentials",
+                                          "credentials not of the Basic scheme or malformed",
+                                          "credentials without a ':'",
+                                          "an unknown user",
+                                          "a wrong password"};
+    bool known = false;
+    for (const char* reason : reasons) {
+        known = known || result.fReason == reason;
+    }
+    if (!known) {
         __builtin_trap();
     }
     return 0;
