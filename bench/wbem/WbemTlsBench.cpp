@@ -27,9 +27,9 @@
 #include "unionhost/host/THostDescriptionReader.h"
 #include "unionhost/host/TLogFilter.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
-#include "unionhost/wbem/TWbemTlsModule.h"
 #include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 #include "unionhost/wbem/auth/TWbemPasswordHash.h"
+#include "unionhost/wbem/tls/TWbemTlsModule.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "unionhost/wbem/TWbemBindingRules.h"
 #include "unionhost/wbem/TWbemFrontEnd.h"
 #include "unionhost/wbem/TWbemServerOptions.h"
-#include "unionhost/wbem/TWbemTlsModule.h"
 #include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
+#include "unionhost/wbem/tls/TWbemTlsModule.h"
 
 namespace NQOVKSV20 {
 

@@ -11,8 +11,8 @@
 #include "unionhost/wbem/IWbemHttpHandler.h"
 #include "unionhost/wbem/TWbemBindingRules.h"
 #include "unionhost/wbem/TWbemSession.h"
-#include "unionhost/wbem/TWbemTlsStream.h"
 #include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
+#include "unionhost/wbem/tls/TWbemTlsStream.h"
 
 namespace NQOVKSV20 {
 

@@ -15,9 +15,9 @@
 #include "unionhost/wbem/IWbemHttpHandler.h"
 #include "unionhost/wbem/TWbemHttpAnswer.h"
 #include "unionhost/wbem/TWbemServer.h"
-#include "unionhost/wbem/TWbemTlsStream.h"
 #include "unionhost/wbem/auth/TWbemBasicAuthenticator.h"
 #include "unionhost/wbem/auth/TWbemPasswordHash.h"
+#include "unionhost/wbem/tls/TWbemTlsStream.h"
 
 namespace NQOVKSV20 {
 

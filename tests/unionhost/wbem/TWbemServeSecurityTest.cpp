@@ -17,9 +17,9 @@
 
 #include "tests/unionhost/wbem/ServeProcess.h"
 #include "tests/unionhost/wbem/ServedExample.h"
-#include "tests/unionhost/wbem/TestCertificates.h"
 #include "tests/unionhost/wbem/WbemClientSupport.h"
 #include "tests/unionhost/wbem/WbemXml.h"
+#include "tests/unionhost/wbem/tls/TestCertificates.h"
 #include "unionhost/wbem/auth/TWbemPasswordHash.h"
 
 namespace NQOVKSV20 {

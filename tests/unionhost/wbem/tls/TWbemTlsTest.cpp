@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "host/TKSVException.h"
-#include "tests/unionhost/wbem/TestCertificates.h"
-#include "unionhost/wbem/TWbemTlsModule.h"
-#include "unionhost/wbem/TWbemTlsStream.h"
+#include "tests/unionhost/wbem/tls/TestCertificates.h"
+#include "unionhost/wbem/tls/TWbemTlsModule.h"
+#include "unionhost/wbem/tls/TWbemTlsStream.h"
 
 namespace NQOVKSV20 {
 namespace {

@@ -1,4 +1,4 @@
-#include "unionhost/wbem/tls/TWbemOpenSslConnection.h"
+#include "unionhost/wbem/tls/openssl/TWbemOpenSslConnection.h"
 
 #include <boost/asio/ssl/error.hpp>
 

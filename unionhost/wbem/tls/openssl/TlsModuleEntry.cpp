@@ -2,8 +2,8 @@
 // dlopen (TWbemTlsModule); everything else of it is reached through the
 // interfaces it returns, whose type information the program holds (the
 // module takes it from the program's exported symbols).
-#include "unionhost/wbem/TWbemTlsModule.h"
-#include "unionhost/wbem/tls/TWbemOpenSslContext.h"
+#include "unionhost/wbem/tls/TWbemTlsModule.h"
+#include "unionhost/wbem/tls/openssl/TWbemOpenSslContext.h"
 
 extern "C" NQOVKSV20::IWbemTlsContext* UnionhostMakeTlsContext(const NQOVKSV20::TWbemTlsSettings& settings)
 {

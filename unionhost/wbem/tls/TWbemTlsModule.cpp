@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemTlsModule.h"
+#include "unionhost/wbem/tls/TWbemTlsModule.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "host/TKSVException.h"
-#include "unionhost/wbem/IWbemTlsConnection.h"
+#include "unionhost/wbem/tls/IWbemTlsConnection.h"
 
 namespace NQOVKSV20 {
 

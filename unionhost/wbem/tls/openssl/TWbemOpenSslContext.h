@@ -4,8 +4,8 @@
 
 #include <boost/asio/ssl/context.hpp>
 
-#include "unionhost/wbem/IWbemTlsContext.h"
-#include "unionhost/wbem/TWbemTlsSettings.h"
+#include "unionhost/wbem/tls/IWbemTlsContext.h"
+#include "unionhost/wbem/tls/TWbemTlsSettings.h"
 
 namespace NQOVKSV20 {
 

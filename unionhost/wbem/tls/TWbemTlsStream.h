@@ -11,8 +11,8 @@
 #include <boost/beast/core/buffers_prefix.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
-#include "unionhost/wbem/IWbemTlsConnection.h"
-#include "unionhost/wbem/IWbemTlsContext.h"
+#include "unionhost/wbem/tls/IWbemTlsConnection.h"
+#include "unionhost/wbem/tls/IWbemTlsContext.h"
 
 namespace NQOVKSV20 {
 

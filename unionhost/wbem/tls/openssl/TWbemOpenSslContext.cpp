@@ -1,4 +1,4 @@
-#include "unionhost/wbem/tls/TWbemOpenSslContext.h"
+#include "unionhost/wbem/tls/openssl/TWbemOpenSslContext.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <openssl/ssl.h>
 
 #include "host/TKSVException.h"
-#include "unionhost/wbem/tls/TWbemOpenSslConnection.h"
+#include "unionhost/wbem/tls/openssl/TWbemOpenSslConnection.h"
 
 namespace NQOVKSV20 {
 

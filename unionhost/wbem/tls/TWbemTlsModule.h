@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "unionhost/wbem/IWbemTlsContext.h"
-#include "unionhost/wbem/TWbemTlsSettings.h"
+#include "unionhost/wbem/tls/IWbemTlsContext.h"
+#include "unionhost/wbem/tls/TWbemTlsSettings.h"
 
 namespace NQOVKSV20 {
 

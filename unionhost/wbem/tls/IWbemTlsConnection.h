@@ -4,7 +4,7 @@
 
 #include <boost/asio/buffer.hpp>
 
-#include "unionhost/wbem/TWbemTlsCompletion.h"
+#include "unionhost/wbem/tls/TWbemTlsCompletion.h"
 
 namespace NQOVKSV20 {
 

@@ -3,7 +3,7 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
-#include "unionhost/wbem/IWbemTlsConnection.h"
+#include "unionhost/wbem/tls/IWbemTlsConnection.h"
 
 namespace NQOVKSV20 {
 
