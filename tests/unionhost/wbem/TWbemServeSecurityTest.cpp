@@ -139,6 +139,9 @@ TEST_F(TWbemServeSecurityTest, WbemcliOverHttpsGetsAnswersOnlyWithTheRightPasswo
 {
     Served served(On("127.0.0.1", TlsAndUsers()));
     ASSERT_NE(0, served.GetPort());
+    EXPECT_THAT(served.Process().ReadUntil("stop with", std::chrono::seconds(1)),
+                HasSubstr("for instance: wbemcli -cacert CA-FILE ecn 'https://USER:PASSWORD@127.0.0.1:" +
+                          std::to_string(served.GetPort()) + "/root/union'"));
     int status = 0;
     EXPECT_THAT(Enumerate(served.GetPort(), std::string("ann:") + kPassword + "@", "-noverify", status),
                 HasSubstr("/root/union:EX_ManagedElement"));
@@ -294,11 +297,15 @@ TEST_F(TWbemServeSecurityTest, OffLoopbackOnlyWithTlsAndUsers)
                 HasSubstr("EX_ManagedElement"));
 }
 
-TEST_F(TWbemServeSecurityTest, UsersOverPlainHttpOnLoopbackWarnAndGetTheChallenge)
+TEST_F(TWbemServeSecurityTest, UsersOverPlainHttpOrInAFileOthersReadWarnAndGetTheChallenge)
 {
-    Served served(On("127.0.0.1", {"--users", File("users")}));
-    EXPECT_THAT(served.Process().ReadUntil("stop with", std::chrono::seconds(1)),
-                HasSubstr("[1 warning] users authenticate over plain HTTP on 127.0.0.1"));
+    fCertificates->Run("cp '" + File("users") + "' '" + File("open-users") + "' && chmod 644 '" + File("open-users") +
+                       "'");
+    Served served(On("127.0.0.1", {"--users", File("open-users")}));
+    const std::string shown = served.Process().ReadUntil("stop with", std::chrono::seconds(1));
+    EXPECT_THAT(shown, HasSubstr("[1 warning] users authenticate over plain HTTP on 127.0.0.1"));
+    EXPECT_THAT(shown, HasSubstr("[1 warning] the users file " + File("open-users") +
+                                 " is readable by group or others: chmod 600 it"));
     WbemClient client(served.GetPort());
     const std::string getClass = Call("GetClass", ClassNameParam("ClassName", "EX_System"));
     const std::optional<HttpResult> challenged = client.Post("GetClass", getClass);
