@@ -243,6 +243,7 @@ void TMemoryClass::AddToNamespace(TContextMap)
         throw Error(TKSVStatusCode::kInvalidSuperClass,
                     "superclass " + fSuperClass->fName + " of " + fName + " is no longer in the namespace");
     }
+    ShareWithOrigins();
     const TMemoryClassPtr self = shared_from_this();
     cimNamespace->InsertClass(self);
     Parent(*cimNamespace)->AddChildClass(self);
@@ -314,6 +315,7 @@ void TMemoryClass::TakeOwnDeclarations(const TMemoryClass& source)
     fQualifiers = source.fQualifiers;
     fPropertyDecls = source.fPropertyDecls;
     fMethodDecls = source.fMethodDecls;
+    ShareWithOrigins();
     DropStaleStaticValues();
 }
 
@@ -355,7 +357,45 @@ void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* so
     fQualifiers = qualifiers;
     fPropertyDecls = properties;
     fMethodDecls = methods;
+    ShareWithOrigins();
     DropStaleStaticValues();
+}
+
+// A schema repeats each inherited member in every subclass: the repeated
+// declaration shares what it holds alike with the one it repeats.
+void TMemoryClass::ShareWithOrigins()
+{
+    if (!fSuperClass) {
+        return;
+    }
+    for (const auto& decl : fPropertyDecls.Items()) {
+        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(decl.get());
+        const TMemoryPropertyDecl* origin =
+            dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(decl->GetName(), &TMemoryClass::fPropertyDecls));
+        if (own != nullptr && origin != nullptr) {
+            own->ShareWith(*origin);
+        }
+    }
+    for (const auto& decl : fMethodDecls.Items()) {
+        TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(decl.get());
+        const TMemoryMethodDecl* origin =
+            dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(decl->GetName(), &TMemoryClass::fMethodDecls));
+        if (own != nullptr && origin != nullptr) {
+            own->ShareWith(*origin);
+        }
+    }
+}
+
+// The nearest superclass's declaration of that name, without building the chain.
+template <class T> T* TMemoryClass::NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const
+{
+    for (const TMemoryClass* cimClass = fSuperClass.get(); cimClass != nullptr;
+         cimClass = cimClass->fSuperClass.get()) {
+        if (const boost::shared_ptr<T> decl = (cimClass->*list).Find(name)) {
+            return decl.get();
+        }
+    }
+    return nullptr;
 }
 
 void TMemoryClass::DropStaleStaticValues()

@@ -177,6 +177,8 @@ private:
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
     bool HasSameDeclarations(const TMemoryClass& other) const;
+    void ShareWithOrigins();
+    template <class T> T* NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const;
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;

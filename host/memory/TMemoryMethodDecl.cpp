@@ -58,4 +58,17 @@ bool TMemoryMethodDecl::AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl&
            a->fParameters.IsSameAs(b->fParameters, &TMemoryPropertyDecl::AreSame);
 }
 
+void TMemoryMethodDecl::ShareWith(const TMemoryMethodDecl& other)
+{
+    ShareQualifiersOf(other);
+    for (const auto& parameter : fParameters.Items()) {
+        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(parameter.get());
+        const TMemoryPropertyDecl* origin =
+            dynamic_cast<const TMemoryPropertyDecl*>(other.fParameters.Find(parameter->GetName()).get());
+        if (own != nullptr && origin != nullptr) {
+            own->ShareWith(*origin);
+        }
+    }
+}
+
 } // namespace NQOVKSV20

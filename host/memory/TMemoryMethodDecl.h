@@ -30,6 +30,8 @@ public:
     // Every attribute, the qualifiers and the parameters alike; false for a
     // declaration of another kind.
     static bool AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other);
+    // Shares what this method and its parameters hold alike with the other's.
+    void ShareWith(const TMemoryMethodDecl& other);
 
 private:
     std::string fName;

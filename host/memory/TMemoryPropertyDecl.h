@@ -38,6 +38,8 @@ public:
     static bool AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other);
     // True when the qualifier Static is true (a class-level value).
     bool IsStatic() const;
+    // Shares what this declaration holds alike with the other.
+    void ShareWith(const TMemoryPropertyDecl& other) { ShareQualifiersOf(other); }
 
 private:
     // The small members last, sharing one word: there is one declaration for every property.
