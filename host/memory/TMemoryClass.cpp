@@ -386,6 +386,14 @@ void TMemoryClass::ShareWithOrigins()
     }
 }
 
+const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()
+{
+    if (!fOriginName) {
+        fOriginName = TMemoryPropertyDecl::MakeText(fName);
+    }
+    return fOriginName;
+}
+
 // The nearest superclass's declaration of that name, without building the chain.
 template <class T> T* TMemoryClass::NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const
 {
@@ -804,8 +812,8 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std
                                                                        TContextMap)
 {
     RefuseOnRoot("declare a property");
-    const TPropertyDeclPtr decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
-    decl->SetClassOrigin(fName);
+    const boost::shared_ptr<TMemoryPropertyDecl> decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
+    decl->SetClassOrigin(OriginName());
     AddPropertyDecl(decl);
     return decl;
 }
@@ -1015,8 +1023,8 @@ boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::st
                                                                    TCIMValue::TCIMType returnType, TContextMap)
 {
     RefuseOnRoot("declare a method");
-    const boost::shared_ptr<ICIMMethodDecl> decl = boost::make_shared<TMemoryMethodDecl>(name, returnType);
-    decl->SetClassOrigin(fName);
+    const boost::shared_ptr<TMemoryMethodDecl> decl = boost::make_shared<TMemoryMethodDecl>(name, returnType);
+    decl->SetClassOrigin(OriginName());
     AddMethodDecl(decl);
     return decl;
 }

@@ -178,6 +178,8 @@ private:
     void TakeOwnDeclarations(const TMemoryClass& source);
     bool HasSameDeclarations(const TMemoryClass& other) const;
     void ShareWithOrigins();
+    // The class's name as its declarations' origin, made once.
+    const boost::shared_ptr<const std::string>& OriginName();
     template <class T> T* NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const;
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
@@ -195,6 +197,7 @@ private:
 
     boost::weak_ptr<TMemoryNamespace> fNamespace;
     std::string fName;
+    boost::shared_ptr<const std::string> fOriginName;
     TMemoryClassPtr fSuperClass;
     bool fPseudoRoot;
     bool fInNamespace;
