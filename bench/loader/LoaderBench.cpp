@@ -185,6 +185,10 @@ void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t cla
         if (heap == EHeap::kFresh) {
             ::malloc_trim(0);
         }
+        // The allocator sorts the freed repository's small chunks on the
+        // next large request: done here, untimed, so that neither half of
+        // the next pair pays for the last load's release.
+        BareParse(ReadFile(files.fFolder + "/" + files.fFiles.front()));
         state.ResumeTiming();
     }
     SetSizeCounters(state, files);

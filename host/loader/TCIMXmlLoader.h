@@ -15,6 +15,7 @@
 #include "host/TCIMValue.h"
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
+#include "host/loader/TInheritedQualifiers.h"
 
 struct XML_ParserStruct;
 
@@ -26,6 +27,7 @@ class ICIMMethodDecl;
 class ICIMNamedElement;
 class ICIMNamespace;
 class ICIMPropertyDecl;
+class TMemoryClass;
 class TMemoryMethodDecl;
 class TMemoryPropertyDecl;
 
@@ -58,6 +60,8 @@ private:
     // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
     struct TValueSlot {
         bool fPresent = false;
+        // The value is that of the inherited qualifier followed, and not made.
+        bool fInherited = false;
         TCIMValue fValue;
     };
     // A QUALIFIER or QUALIFIER.DECLARATION being read.
@@ -147,6 +151,13 @@ private:
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
     void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
+    bool IsInheritedValue(std::string_view text);
+    bool IsInheritedValue(const std::vector<std::string_view>& texts);
+    void MarkInherited(TValueSlot& slot);
+    bool TakeInherited(EElement owner, const TDeclPtr& decl);
+    void StartFollowing(const TInheritedQualifiers::TList* origin);
+    void StopFollowing();
+    template <class TFeature> void FinishFollowing(EElement element, TFeature* feature, const TFeature* origin);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);
 
@@ -179,6 +190,7 @@ private:
 
     std::string fClassName;
     boost::shared_ptr<ICIMClass> fClass;
+    TMemoryClass* fClassMemory;
     std::unordered_set<std::string> fClassesInFile;
     std::string fInstanceClassName;
     boost::shared_ptr<ICIMClass> fInstanceClass;
@@ -197,6 +209,14 @@ private:
     TFeatureState fParameter;
     boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
     TMemoryPropertyDecl* fParameterMemory;
+    // What a PROPAGATED feature of the memory model repeats, when its
+    // superclass holds it: its qualifiers are followed instead of made anew.
+    const TMemoryPropertyDecl* fPropertyOrigin;
+    const TMemoryMethodDecl* fMethodOrigin;
+    const TMemoryPropertyDecl* fParameterOrigin;
+    TInheritedQualifiers fInherited;
+    // The element whose qualifiers are followed.
+    EElement fFollowed;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

@@ -370,20 +370,28 @@ void TMemoryClass::ShareWithOrigins()
     }
     for (const auto& decl : fPropertyDecls.Items()) {
         TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(decl.get());
-        const TMemoryPropertyDecl* origin =
-            dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(decl->GetName(), &TMemoryClass::fPropertyDecls));
+        const TMemoryPropertyDecl* origin = InheritedPropertyDecl(decl->GetName());
         if (own != nullptr && origin != nullptr) {
             own->ShareWith(*origin);
         }
     }
     for (const auto& decl : fMethodDecls.Items()) {
         TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(decl.get());
-        const TMemoryMethodDecl* origin =
-            dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(decl->GetName(), &TMemoryClass::fMethodDecls));
+        const TMemoryMethodDecl* origin = InheritedMethodDecl(decl->GetName());
         if (own != nullptr && origin != nullptr) {
             own->ShareWith(*origin);
         }
     }
+}
+
+const TMemoryPropertyDecl* TMemoryClass::InheritedPropertyDecl(const std::string& name) const
+{
+    return dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(name, &TMemoryClass::fPropertyDecls));
+}
+
+const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& name) const
+{
+    return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, &TMemoryClass::fMethodDecls));
 }
 
 const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()

@@ -23,7 +23,9 @@
 
 namespace NQOVKSV20 {
 
+class TMemoryMethodDecl;
 class TMemoryNamespace;
+class TMemoryPropertyDecl;
 
 // A class of a TMemoryNamespace. Ownership runs one way to avoid cycles: the
 // namespace holds its classes, a class holds its superclass and its
@@ -128,6 +130,11 @@ public:
                              TContextMap context) const override;
     boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
                                                   TContextMap context) const override;
+
+    // The nearest superclass's declaration of that name, when it is of this
+    // model (what a declaration repeating an inherited one repeats); else null.
+    const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name) const;
+    const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name) const;
 
     // Inherited by subclasses that have no handler of their own.
     void SetMethodHandler(const std::string& name, TMethodHandler handler);

@@ -49,6 +49,8 @@ public:
     bool IsStatic() const;
     // Shares what this declaration holds alike with the other.
     void ShareWith(const TMemoryPropertyDecl& other);
+    // The other's class origin, which the caller knows is this one's too.
+    void ShareClassOriginOf(const TMemoryPropertyDecl& other) { fClassOrigin = other.fClassOrigin; }
 
 private:
     typedef boost::shared_ptr<const TCIMValue> TValuePtr;

@@ -86,19 +86,31 @@ public:
         if (fQualifiers == other.fQualifiers || !HasSameQualifiers(other)) {
             return fQualifiers == other.fQualifiers;
         }
-        if (other.fQualifiers) {
-            for (const auto& qualifier : other.fQualifiers->Items()) {
-                if (TMemoryQualifier* memory = dynamic_cast<TMemoryQualifier*>(qualifier.get())) {
-                    memory->SetShared();
-                }
-            }
-        }
-        fQualifiers = other.fQualifiers;
+        TakeQualifiersOf(other);
         return true;
     }
     bool SharesQualifiersWith(const TMemoryQualified& other) const
     {
         return fQualifiers && fQualifiers == other.fQualifiers;
+    }
+    // A loader's ways in, for a declaration it knows repeats another: the
+    // other's list taken whole, or one of its qualifiers put in this one's.
+    void TakeQualifiersOf(const TMemoryQualified& other)
+    {
+        for (const auto& qualifier : other.GetQualifierItems()) {
+            MarkShared(qualifier);
+        }
+        fQualifiers = other.fQualifiers;
+    }
+    void PutSharedQualifier(const boost::shared_ptr<ICIMQualifier>& qualifier)
+    {
+        MarkShared(qualifier);
+        Mutable().Put(qualifier);
+    }
+    const std::vector<boost::shared_ptr<ICIMQualifier>>& GetQualifierItems() const
+    {
+        static const std::vector<boost::shared_ptr<ICIMQualifier>> kNone;
+        return fQualifiers ? fQualifiers->Items() : kNone;
     }
 
 protected:
@@ -111,10 +123,12 @@ private:
     typedef TNamedList<ICIMQualifier> TList;
     typedef boost::shared_ptr<TList> TListPtr;
 
-    const std::vector<boost::shared_ptr<ICIMQualifier>>& Items() const
+    const std::vector<boost::shared_ptr<ICIMQualifier>>& Items() const { return GetQualifierItems(); }
+    static void MarkShared(const boost::shared_ptr<ICIMQualifier>& qualifier)
     {
-        static const std::vector<boost::shared_ptr<ICIMQualifier>> kNone;
-        return fQualifiers ? fQualifiers->Items() : kNone;
+        if (TMemoryQualifier* memory = dynamic_cast<TMemoryQualifier*>(qualifier.get())) {
+            memory->SetShared();
+        }
     }
     TListPtr Own() const { return fQualifiers ? boost::make_shared<TList>(*fQualifiers) : TListPtr(); }
     // The list to change: this holder's own, copied first when shared.
