@@ -759,14 +759,20 @@ void TCIMXmlLoader::StopFollowing()
     TMemoryPropertyDecl* feature = IsPropertyElement(fFollowed)    ? fPropertyMemory
                                    : IsParameterElement(fFollowed) ? fParameterMemory
                                                                    : nullptr;
-    for (auto qualifier = fInherited.Begin(); qualifier != fInherited.End(); ++qualifier) {
-        if (feature != nullptr) {
-            feature->PutSharedQualifier(*qualifier);
-        } else {
-            fMethodMemory->PutSharedQualifier(*qualifier);
-        }
+    if (feature != nullptr) {
+        PutFollowed(*feature);
+    } else {
+        PutFollowed(*fMethodMemory);
     }
     fInherited.Stop();
+}
+
+// The origin's qualifiers that came again, into the feature.
+template <class TFeature> void TCIMXmlLoader::PutFollowed(TFeature& feature)
+{
+    for (auto qualifier = fInherited.Begin(); qualifier != fInherited.End(); ++qualifier) {
+        feature.PutSharedQualifier(*qualifier);
+    }
 }
 
 // The feature followed ends: it holds its origin's whole list when every
@@ -780,28 +786,17 @@ void TCIMXmlLoader::FinishFollowing(EElement element, TFeature* feature, const T
     if (fInherited.IsWhole()) {
         feature->TakeQualifiersOf(*origin);
     } else {
-        for (auto qualifier = fInherited.Begin(); qualifier != fInherited.End(); ++qualifier) {
-            feature->PutSharedQualifier(*qualifier);
-        }
+        PutFollowed(*feature);
     }
     fInherited.Stop();
     feature->ShareWith(*origin);
 }
 
-bool TCIMXmlLoader::IsInheritedValue(std::string_view text)
+// A scalar's text or an array's texts.
+template <class TText> bool TCIMXmlLoader::IsInheritedValue(const TText& text)
 {
     const ICIMQualifier* next = GrandParent() == fFollowed ? fInherited.Next(fQualifier.fName) : nullptr;
     if (next == nullptr || !TInheritedQualifiers::HasText(*next, fQualifier.fType, text)) {
-        return false;
-    }
-    MarkInherited(fQualifier.fValue);
-    return true;
-}
-
-bool TCIMXmlLoader::IsInheritedValue(const std::vector<std::string_view>& texts)
-{
-    const ICIMQualifier* next = GrandParent() == fFollowed ? fInherited.Next(fQualifier.fName) : nullptr;
-    if (next == nullptr || !TInheritedQualifiers::HasTexts(*next, fQualifier.fType, texts)) {
         return false;
     }
     MarkInherited(fQualifier.fValue);

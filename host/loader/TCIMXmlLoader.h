@@ -151,12 +151,12 @@ private:
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
     void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
-    bool IsInheritedValue(std::string_view text);
-    bool IsInheritedValue(const std::vector<std::string_view>& texts);
+    template <class TText> bool IsInheritedValue(const TText& text);
     void MarkInherited(TValueSlot& slot);
     bool TakeInherited(EElement owner, const TDeclPtr& decl);
     void StartFollowing(const TInheritedQualifiers::TList* origin);
     void StopFollowing();
+    template <class TFeature> void PutFollowed(TFeature& feature);
     template <class TFeature> void FinishFollowing(EElement element, TFeature* feature, const TFeature* origin);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);

@@ -17,8 +17,8 @@ bool TInheritedQualifiers::HasText(const ICIMQualifier& qualifier, TCIMValue::EC
     return value.GetType() == type && !value.IsArray() && !value.IsNull() && value.GetElement(0) == text;
 }
 
-bool TInheritedQualifiers::HasTexts(const ICIMQualifier& qualifier, TCIMValue::ECIMType type,
-                                    const std::vector<std::string_view>& texts)
+bool TInheritedQualifiers::HasText(const ICIMQualifier& qualifier, TCIMValue::ECIMType type,
+                                   const std::vector<std::string_view>& texts)
 {
     const TCIMValue& value = qualifier.GetValue();
     if (value.GetType() != type || !value.IsArray() || value.IsNull() || value.GetElementCount() != texts.size()) {

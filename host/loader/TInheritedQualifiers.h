@@ -32,12 +32,12 @@ public:
     // Whether a value read as text (or texts) is the value of that qualifier,
     // which has the type read.
     static bool HasText(const ICIMQualifier& qualifier, TCIMValue::ECIMType type, std::string_view text);
-    static bool HasTexts(const ICIMQualifier& qualifier, TCIMValue::ECIMType type,
-                         const std::vector<std::string_view>& texts);
+    static bool HasText(const ICIMQualifier& qualifier, TCIMValue::ECIMType type,
+                        const std::vector<std::string_view>& texts);
     void Advance() { ++fNext; }
     // True when the whole of the origin's list came again, in order.
     bool IsWhole() const { return fOrigin != nullptr && fNext == fOrigin->size(); }
-    // Stops following; the origin's qualifiers that came again, which the declaration is to hold.
+    // The origin's qualifiers that came again so far, which the declaration is to hold.
     TList::const_iterator Begin() const { return fOrigin->begin(); }
     TList::const_iterator End() const { return fOrigin->begin() + static_cast<std::ptrdiff_t>(fNext); }
     void Stop() { fOrigin = nullptr; }
