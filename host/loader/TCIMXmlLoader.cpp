@@ -670,7 +670,7 @@ void TCIMXmlLoader::EndQualifierDeclaration()
 void TCIMXmlLoader::StartQualifier(const char** attributes)
 {
     fQualifier.fValue.fPresent = false;
-    fQualifier.fValue.fInherited = false;
+    fQualifier.fValue.fInherited = nullptr;
     fQualifier.fFlavor = ICIMQualifierDecl::kFlavorDefault;
     fQualifier.fPropagated = false;
     fQualifier.fArrayGiven = false;
@@ -705,8 +705,8 @@ void TCIMXmlLoader::EndQualifier()
     if (owner == V::kInstance || (IsPropertyElement(owner) && GrandParent() == V::kInstance)) {
         return;
     }
-    TValueSlot& slot = fQualifier.fValue;
-    const ICIMQualifier* inherited = slot.fInherited ? fInherited.Next(fQualifier.fName) : nullptr;
+    const TValueSlot& slot = fQualifier.fValue;
+    const ICIMQualifier* inherited = slot.fInherited;
     const bool isArray =
         inherited != nullptr ? inherited->GetValue().IsArray() : slot.fPresent && slot.fValue.IsArray();
     const TDeclPtr decl = QualifierDecl(isArray);
@@ -730,11 +730,11 @@ bool TCIMXmlLoader::TakeInherited(EElement owner, const TDeclPtr& decl)
         return false;
     }
     TValueSlot& slot = fQualifier.fValue;
-    const ICIMQualifier* inherited = slot.fInherited ? fInherited.Next(fQualifier.fName) : nullptr;
+    const ICIMQualifier* inherited = slot.fInherited;
     if (inherited != nullptr) {
         const TCIMValue& value = inherited->GetValue();
         slot.fPresent = false;
-        slot.fInherited = false;
+        slot.fInherited = nullptr;
         if (inherited->GetFlavor() == fQualifier.fFlavor && inherited->IsPropagated() == fQualifier.fPropagated &&
             decl->GetDefaultValue().GetType() == value.GetType()) {
             fInherited.Advance();
@@ -799,17 +799,17 @@ template <class TText> bool TCIMXmlLoader::IsInheritedValue(const TText& text)
     if (next == nullptr || !TInheritedQualifiers::HasText(*next, fQualifier.fType, text)) {
         return false;
     }
-    MarkInherited(fQualifier.fValue);
+    MarkInherited(fQualifier.fValue, *next);
     return true;
 }
 
-void TCIMXmlLoader::MarkInherited(TValueSlot& slot)
+void TCIMXmlLoader::MarkInherited(TValueSlot& slot, const ICIMQualifier& inherited)
 {
     if (slot.fPresent) {
         Fail(TKSVStatusCode::kParseError, std::string(V::GetName(Parent())) + " holds more than one value");
     }
     slot.fPresent = true;
-    slot.fInherited = true;
+    slot.fInherited = &inherited;
 }
 
 // The memory model's features take the value over; other elements, and
@@ -1058,7 +1058,7 @@ void TCIMXmlLoader::SetValue(TValueSlot& slot, TCIMValue value)
     }
     slot.fValue = std::move(value);
     slot.fPresent = true;
-    slot.fInherited = false;
+    slot.fInherited = nullptr;
 }
 
 void TCIMXmlLoader::EndValue()

@@ -10,6 +10,7 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "host/ICIMQualifier.h"
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
@@ -60,8 +61,8 @@ private:
     // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
     struct TValueSlot {
         bool fPresent = false;
-        // The value is that of the inherited qualifier followed, and not made.
-        bool fInherited = false;
+        // When the value is that of the inherited qualifier followed, and not made: that qualifier.
+        const ICIMQualifier* fInherited = nullptr;
         TCIMValue fValue;
     };
     // A QUALIFIER or QUALIFIER.DECLARATION being read.
@@ -152,7 +153,7 @@ private:
     ICIMNamedElement& QualifierOwner();
     void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
     template <class TText> bool IsInheritedValue(const TText& text);
-    void MarkInherited(TValueSlot& slot);
+    void MarkInherited(TValueSlot& slot, const ICIMQualifier& inherited);
     bool TakeInherited(EElement owner, const TDeclPtr& decl);
     void StartFollowing(const TInheritedQualifiers::TList* origin);
     void StopFollowing();

@@ -361,24 +361,29 @@ void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* so
     DropStaleStaticValues();
 }
 
-// A schema repeats each inherited member in every subclass: the repeated
-// declaration shares what it holds alike with the one it repeats.
+// A schema repeats each inherited member in every subclass (PROPAGATED): the
+// repeated declaration shares what it holds alike with the one it repeats.
 void TMemoryClass::ShareWithOrigins()
 {
     if (!fSuperClass) {
         return;
     }
+    // A declaration that shares already is one a loader shared as it read it.
     for (const auto& decl : fPropertyDecls.Items()) {
         TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(decl.get());
-        const TMemoryPropertyDecl* origin = InheritedPropertyDecl(decl->GetName());
-        if (own != nullptr && origin != nullptr) {
+        if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
+            continue;
+        }
+        if (const TMemoryPropertyDecl* origin = InheritedPropertyDecl(decl->GetName())) {
             own->ShareWith(*origin);
         }
     }
     for (const auto& decl : fMethodDecls.Items()) {
         TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(decl.get());
-        const TMemoryMethodDecl* origin = InheritedMethodDecl(decl->GetName());
-        if (own != nullptr && origin != nullptr) {
+        if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
+            continue;
+        }
+        if (const TMemoryMethodDecl* origin = InheritedMethodDecl(decl->GetName())) {
             own->ShareWith(*origin);
         }
     }

@@ -93,6 +93,7 @@ public:
     {
         return fQualifiers && fQualifiers == other.fQualifiers;
     }
+    bool IsSharingQualifiers() const { return fQualifiers && !fQualifiers.unique(); }
     // A loader's ways in, for a declaration it knows repeats another: the
     // other's list taken whole, or one of its qualifiers put in this one's.
     void TakeQualifiersOf(const TMemoryQualified& other)
