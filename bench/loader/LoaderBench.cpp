@@ -27,6 +27,10 @@ namespace {
 using namespace NQOVKSV20;
 
 const double kTarget = 1.5;
+// The full-size schema into a new repository: on reused memory, and on
+// memory fresh from the system, which also pays for first touching each page.
+const double kFullSchemaTarget = 1.25;
+const double kFreshMemoryTarget = 1.35;
 
 std::string ReadFile(const std::string& path)
 {
@@ -157,7 +161,7 @@ enum class EHeap {
 // Each load is paired with a bare parse just before it, untimed by the
 // library: the ratio is the median of the pairs, so that a change of the
 // machine's load between the two benchmarks does not show as a ratio.
-void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t classes, EHeap heap)
+void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t classes, EHeap heap, double target)
 {
     const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
     std::vector<double> ratios;
@@ -181,18 +185,17 @@ void RunLoad(benchmark::State& state, const TSchemaFiles& files, std::size_t cla
         if (heap == EHeap::kFresh) {
             ::malloc_trim(0);
         }
+        // The allocator sorts the freed repository's small chunks on the
+        // next large request: done here, untimed, so that neither half of
+        // the next pair pays for the last load's release.
+        BareParse(ReadFile(files.fFolder + "/" + files.fFiles.front()));
         state.ResumeTiming();
     }
     SetSizeCounters(state, files);
     state.counters["bytes_per_class"] = static_cast<double>(held) / static_cast<double>(classes);
     state.counters["page_faults"] = static_cast<double>(faults);
     state.counters["ratio"] = TPairedTiming::Median(ratios);
-    // The target is for loading as a running host does it, again and again;
-    // a process's first load also pays for the system's first touch of
-    // every page, shown beside it.
-    if (heap == EHeap::kReused) {
-        state.counters["target"] = kTarget;
-    }
+    state.counters["target"] = target;
 }
 
 // The same files loaded again into a repository that holds them already:
@@ -240,13 +243,13 @@ void BM_Load_FullSchema_Reference(benchmark::State& state)
 
 void BM_Load_FullSchema(benchmark::State& state)
 {
-    RunLoad(state, SyntheticFiles(), SyntheticFiles().fFiles.size(), EHeap::kReused);
+    RunLoad(state, SyntheticFiles(), SyntheticFiles().fFiles.size(), EHeap::kReused, kFullSchemaTarget);
     SetShapeCounters(state);
 }
 
 void BM_Load_FullSchema_FreshMemory(benchmark::State& state)
 {
-    RunLoad(state, SyntheticFiles(), SyntheticFiles().fFiles.size(), EHeap::kFresh);
+    RunLoad(state, SyntheticFiles(), SyntheticFiles().fFiles.size(), EHeap::kFresh, kFreshMemoryTarget);
     SetShapeCounters(state);
 }
 
@@ -277,7 +280,7 @@ void RegisterSample()
         RunReference(state, files);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Load_Sample", [](benchmark::State& state) {
-        RunLoad(state, files, files.fFiles.size() - 1, EHeap::kReused);
+        RunLoad(state, files, files.fFiles.size() - 1, EHeap::kReused, kTarget);
     })->Unit(benchmark::kMillisecond);
 }
 

@@ -88,7 +88,8 @@ TSyntheticSchema::~TSyntheticSchema()
 
 // Roots first in each of two forests, plain classes and associations; every
 // other class hangs below a random earlier class of its forest, at most
-// fMaxDepth levels down.
+// fMaxDepth levels down (which makes about three in four members inherited
+// copies, as in the DMTF schema).
 void TSyntheticSchema::PlanClasses(const TShape& shape)
 {
     std::mt19937 random(1438);
@@ -108,15 +109,47 @@ void TSyntheticSchema::PlanClasses(const TShape& shape)
             cimClass.fDepth = fClasses[cimClass.fParent].fDepth + 1;
         }
         cimClass.fName = std::string(cimClass.fAssociation ? "SYN_Association" : "SYN_Element") + std::to_string(i);
-        const int count = Share(shape.fProperties, shape.fClasses, i);
-        const std::vector<std::string>* inherited =
-            cimClass.fParent >= 0 ? &fClasses[cimClass.fParent].fOrigins : nullptr;
-        for (int k = 0; k < count; ++k) {
-            const bool propagated = inherited != nullptr && k < static_cast<int>(inherited->size());
-            cimClass.fOrigins.push_back(propagated ? (*inherited)[k] : cimClass.fName);
-        }
         fClasses.push_back(cimClass);
     }
+    PlanMembers(shape.fProperties, &TClass::fPropertyOrigins);
+    PlanMembers(shape.fMethods, &TClass::fMethodOrigins);
+}
+
+// Own members spread evenly, as many as make the given total with the
+// inherited copies.
+void TSyntheticSchema::PlanMembers(int total, std::vector<int> TClass::*origins)
+{
+    int low = 0;
+    int high = total;
+    while (low < high) {
+        const int own = (low + high + 1) / 2;
+        if (CountMembers(own, origins) <= total) {
+            low = own;
+        } else {
+            high = own - 1;
+        }
+    }
+    CountMembers(low, origins);
+}
+
+// Each class's members: its superclass's, then its own share. Every plain
+// root has its key and every association root its two references.
+int TSyntheticSchema::CountMembers(int own, std::vector<int> TClass::*origins)
+{
+    const bool properties = origins == &TClass::fPropertyOrigins;
+    int count = 0;
+    for (std::size_t i = 0; i < fClasses.size(); ++i) {
+        TClass& cimClass = fClasses[i];
+        std::vector<int>& members = cimClass.*origins;
+        members = cimClass.fParent >= 0 ? fClasses[cimClass.fParent].*origins : std::vector<int>();
+        int share = Share(own, static_cast<int>(fClasses.size()), static_cast<int>(i));
+        if (properties && cimClass.fParent < 0) {
+            share = std::max(share, cimClass.fAssociation ? 2 : 1);
+        }
+        members.insert(members.end(), static_cast<std::size_t>(share), static_cast<int>(i));
+        count += static_cast<int>(members.size());
+    }
+    return count;
 }
 
 std::string TSyntheticSchema::Description(std::size_t length)
@@ -136,6 +169,13 @@ std::string TSyntheticSchema::Description(std::size_t length)
         text.resize(amp);
     }
     return text;
+}
+
+// The same text for a member wherever it is repeated.
+std::string TSyntheticSchema::MemberDescription(int origin, std::size_t member, std::size_t length)
+{
+    fTextOffset = (static_cast<std::size_t>(origin) * 7907 + member * 211) % fText.size();
+    return Description(length);
 }
 
 std::string TSyntheticSchema::Qualifier(const std::string& name, const std::string& type, const std::string& value,
@@ -168,47 +208,57 @@ std::string TSyntheticSchema::ClassText(int index, std::size_t descriptionLength
     text += Qualifier("Version", "string", "2.42.0", " TOSUBCLASS=\"false\" TRANSLATABLE=\"true\"") +
             Qualifier("UMLPackagePath", "string", "CIM::Synthetic") +
             Qualifier("Description", "string", Description(descriptionLength), " TRANSLATABLE=\"true\"") + "\n";
-
-    for (std::size_t k = 0; k < c.fOrigins.size(); ++k) {
-        const bool propagated = c.fOrigins[k] != c.fName;
-        const std::string name =
-            c.fAssociation && k < 2 ? (k == 0 ? "Antecedent" : "Dependent") : "Property" + std::to_string(k);
-        const std::string origin =
-            " CLASSORIGIN=\"" + c.fOrigins[k] + "\" PROPAGATED=\"" + (propagated ? "true" : "false") + "\"";
-        const char* qualifierFlavor = propagated ? " PROPAGATED=\"true\"" : "";
-        if (c.fAssociation && k < 2) {
-            const int target = (index * 7 + static_cast<int>(k)) % (fShape.fClasses - fShape.fAssociations);
-            text += "<PROPERTY.REFERENCE NAME=\"" + name + "\" REFERENCECLASS=\"" + fClasses[target].fName + "\"" +
-                    origin + ">" + Qualifier("Key", "boolean", "true", " OVERRIDABLE=\"false\"") +
-                    Qualifier("Description", "string", Description(descriptionLength), qualifierFlavor) +
-                    "</PROPERTY.REFERENCE>\n";
-            continue;
-        }
-        const char* type = k == 0 ? "string" : kTypes[k % 5];
-        text += "<PROPERTY NAME=\"" + name + "\" TYPE=\"" + type + "\"" + origin + ">";
-        if (k == 0) {
-            text += Qualifier("Key", "boolean", "true", " OVERRIDABLE=\"false\"");
-        }
-        text += Qualifier("Description", "string", Description(descriptionLength), qualifierFlavor) +
-                ArrayQualifier("ValueMap", 4 + static_cast<int>(k % 2), "") +
-                ArrayQualifier("Values", 4 + static_cast<int>(k % 2), "State ");
-        if (k % 5 == 3) {
-            text += "<VALUE>7</VALUE>";
-        }
-        text += "</PROPERTY>\n";
+    for (std::size_t k = 0; k < c.fPropertyOrigins.size(); ++k) {
+        text += PropertyText(index, k, descriptionLength);
     }
-
-    const int methods = Share(fShape.fMethods, fShape.fClasses, index);
-    for (int m = 0; m < methods; ++m) {
-        text += "<METHOD NAME=\"Method" + std::to_string(m) + "\" TYPE=\"uint32\" CLASSORIGIN=\"" + c.fName + "\">" +
-                Qualifier("Description", "string", Description(descriptionLength)) + ArrayQualifier("ValueMap", 5, "") +
-                ArrayQualifier("Values", 5, "Result ") + "<PARAMETER NAME=\"RequestedState\" TYPE=\"uint16\">" +
-                Qualifier("In", "boolean", "true") +
-                Qualifier("Description", "string", Description(descriptionLength)) + "</PARAMETER>" +
-                "<PARAMETER.ARRAY NAME=\"Settings\" TYPE=\"string\">" + Qualifier("In", "boolean", "true") +
-                Qualifier("Description", "string", Description(descriptionLength)) + "</PARAMETER.ARRAY></METHOD>\n";
+    for (std::size_t m = 0; m < c.fMethodOrigins.size(); ++m) {
+        text += MethodText(index, m, descriptionLength);
     }
     return text + "</CLASS>\n</VALUE.OBJECT></DECLGROUP></DECLARATION></CIM>\n";
+}
+
+// Property k of a class: what its origin declares, with the origin's texts.
+std::string TSyntheticSchema::PropertyText(int index, std::size_t k, std::size_t descriptionLength)
+{
+    const TClass& c = fClasses[index];
+    const int originIndex = c.fPropertyOrigins[k];
+    const TClass& origin = fClasses[originIndex];
+    const std::string attributes =
+        " CLASSORIGIN=\"" + origin.fName + "\" PROPAGATED=\"" + (originIndex != index ? "true" : "false") + "\"";
+    const std::string description =
+        Qualifier("Description", "string", MemberDescription(originIndex, k, descriptionLength));
+    if (c.fAssociation && k < 2) {
+        const int target = (originIndex * 7 + static_cast<int>(k)) % (fShape.fClasses - fShape.fAssociations);
+        return "<PROPERTY.REFERENCE NAME=\"" + std::string(k == 0 ? "Antecedent" : "Dependent") +
+               "\" REFERENCECLASS=\"" + fClasses[target].fName + "\"" + attributes + ">" +
+               Qualifier("Key", "boolean", "true", " OVERRIDABLE=\"false\"") + description + "</PROPERTY.REFERENCE>\n";
+    }
+    const char* type = k == 0 ? "string" : kTypes[k % 5];
+    std::string text = "<PROPERTY NAME=\"Property" + std::to_string(k) + "\" TYPE=\"" + type + "\"" + attributes + ">";
+    if (k == 0) {
+        text += Qualifier("Key", "boolean", "true", " OVERRIDABLE=\"false\"");
+    }
+    text += description + ArrayQualifier("ValueMap", 4 + static_cast<int>(k % 2), "") +
+            ArrayQualifier("Values", 4 + static_cast<int>(k % 2), "State ");
+    if (k % 5 == 3) {
+        text += "<VALUE>7</VALUE>";
+    }
+    return text + "</PROPERTY>\n";
+}
+
+std::string TSyntheticSchema::MethodText(int index, std::size_t m, std::size_t descriptionLength)
+{
+    const int originIndex = fClasses[index].fMethodOrigins[m];
+    const auto description = [&](std::size_t part) {
+        return Qualifier("Description", "string",
+                         MemberDescription(originIndex, 1000 + m * 3 + part, descriptionLength));
+    };
+    return "<METHOD NAME=\"Method" + std::to_string(m) + "\" TYPE=\"uint32\" CLASSORIGIN=\"" +
+           fClasses[originIndex].fName + "\"" + (originIndex != index ? " PROPAGATED=\"true\"" : "") + ">" +
+           description(0) + ArrayQualifier("ValueMap", 5, "") + ArrayQualifier("Values", 5, "Result ") +
+           "<PARAMETER NAME=\"RequestedState\" TYPE=\"uint16\">" + Qualifier("In", "boolean", "true") + description(1) +
+           "</PARAMETER><PARAMETER.ARRAY NAME=\"Settings\" TYPE=\"string\">" + Qualifier("In", "boolean", "true") +
+           description(2) + "</PARAMETER.ARRAY></METHOD>\n";
 }
 
 void TSyntheticSchema::Write(const std::string& name, const std::string& text)

@@ -20,7 +20,9 @@ public:
         std::size_t fBytes;
     };
     // 1,438 classes, 102 roots, 593 associations, 9 levels, 21,427
-    // properties, 1,833 methods, about 31 MB.
+    // properties, 1,833 methods, about 31 MB. As in the DMTF files, a class
+    // repeats every inherited property and method as a PROPAGATED copy with
+    // its origin's qualifiers and texts.
     static TShape FullSchema();
 
     explicit TSyntheticSchema(const TShape& shape);
@@ -42,11 +44,18 @@ private:
         int fParent;
         int fDepth;
         bool fAssociation;
-        std::vector<std::string> fOrigins; // CLASSORIGIN of each property, own and inherited
+        // The class declaring each property and method, inherited ones first.
+        std::vector<int> fPropertyOrigins;
+        std::vector<int> fMethodOrigins;
     };
 
     void PlanClasses(const TShape& shape);
+    void PlanMembers(int total, std::vector<int> TClass::*origins);
+    int CountMembers(int own, std::vector<int> TClass::*origins);
+    std::string MemberDescription(int origin, std::size_t member, std::size_t length);
     std::string ClassText(int index, std::size_t descriptionLength);
+    std::string PropertyText(int index, std::size_t k, std::size_t descriptionLength);
+    std::string MethodText(int index, std::size_t m, std::size_t descriptionLength);
     std::string Description(std::size_t length);
     std::string Qualifier(const std::string& name, const std::string& type, const std::string& value,
                           const char* flavors = "");

@@ -19,6 +19,7 @@
 #include "host/ILogger.h"
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
+#include "host/memory/TMemoryClass.h"
 #include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
@@ -114,8 +115,9 @@ TContextMap NoContext()
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
     : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fTextLength(0),
-      fHaveObjectPath(false), fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr),
-      fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+      fClassMemory(nullptr), fHaveObjectPath(false), fPropertyMemory(nullptr), fMethodMemory(nullptr),
+      fParameterMemory(nullptr), fPropertyOrigin(nullptr), fMethodOrigin(nullptr), fParameterOrigin(nullptr),
+      fFollowed(V::kDocument), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -428,12 +430,16 @@ void TCIMXmlLoader::EndElement()
     case V::kParameterReference:
     case V::kParameterArray:
     case V::kParameterRefArray:
+        FinishFollowing(fStack.back(), fParameterMemory, fParameterOrigin);
         fParameterDecl.reset();
         fParameterMemory = nullptr;
+        fParameterOrigin = nullptr;
         break;
     case V::kMethod:
+        FinishFollowing(V::kMethod, fMethodMemory, fMethodOrigin);
         fMethod.reset();
         fMethodMemory = nullptr;
+        fMethodOrigin = nullptr;
         break;
     case V::kClass:
         EndClass();
@@ -544,6 +550,7 @@ void TCIMXmlLoader::StartClass(const char** attributes)
         }
     }
     fClass = fTarget->AllocateClass(fClassName, superClass, NoContext());
+    fClassMemory = dynamic_cast<TMemoryClass*>(fClass.get());
 }
 
 // The class is complete: it joins the namespace whole, or updates the class
@@ -559,6 +566,7 @@ void TCIMXmlLoader::EndClass()
         fLoaded.push_back(fClass);
     }
     fClass.reset();
+    fClassMemory = nullptr;
 }
 
 void TCIMXmlLoader::StartInstance(const char** attributes)
@@ -662,6 +670,7 @@ void TCIMXmlLoader::EndQualifierDeclaration()
 void TCIMXmlLoader::StartQualifier(const char** attributes)
 {
     fQualifier.fValue.fPresent = false;
+    fQualifier.fValue.fInherited = nullptr;
     fQualifier.fFlavor = ICIMQualifierDecl::kFlavorDefault;
     fQualifier.fPropagated = false;
     fQualifier.fArrayGiven = false;
@@ -697,13 +706,110 @@ void TCIMXmlLoader::EndQualifier()
         return;
     }
     const TValueSlot& slot = fQualifier.fValue;
-    const TDeclPtr decl = QualifierDecl(slot.fPresent && slot.fValue.IsArray());
+    const ICIMQualifier* inherited = slot.fInherited;
+    const bool isArray =
+        inherited != nullptr ? inherited->GetValue().IsArray() : slot.fPresent && slot.fValue.IsArray();
+    const TDeclPtr decl = QualifierDecl(isArray);
     const TCIMValue& declared = decl->GetDefaultValue();
-    if (slot.fPresent && slot.fValue.IsArray() != declared.IsArray()) {
+    if (slot.fPresent && isArray != declared.IsArray()) {
         Fail(TKSVStatusCode::kTypeMismatch,
              "qualifier " + fQualifier.fName + " is declared " + (declared.IsArray() ? "as an array" : "as a scalar"));
     }
+    if (TakeInherited(owner, decl)) {
+        return;
+    }
     AddQualifier(owner, decl, TakeValue(fQualifier.fValue, fQualifier.fType, declared.IsArray()));
+}
+
+// A qualifier the same in every part as the followed origin's next one is
+// that one; any other ends the following, and the declaration holds what
+// came so far and the new one.
+bool TCIMXmlLoader::TakeInherited(EElement owner, const TDeclPtr& decl)
+{
+    if (!fInherited.IsFollowing() || owner != fFollowed) {
+        return false;
+    }
+    TValueSlot& slot = fQualifier.fValue;
+    const ICIMQualifier* inherited = slot.fInherited;
+    if (inherited != nullptr) {
+        const TCIMValue& value = inherited->GetValue();
+        slot.fPresent = false;
+        slot.fInherited = nullptr;
+        if (inherited->GetFlavor() == fQualifier.fFlavor && inherited->IsPropagated() == fQualifier.fPropagated &&
+            decl->GetDefaultValue().GetType() == value.GetType()) {
+            fInherited.Advance();
+            return true;
+        }
+        slot.fValue = value;
+        slot.fPresent = true;
+    }
+    StopFollowing();
+    return false;
+}
+
+// The element on top of the stack is the feature whose origin's qualifiers these are.
+void TCIMXmlLoader::StartFollowing(const TInheritedQualifiers::TList* origin)
+{
+    fInherited.Follow(origin);
+    fFollowed = fStack.back();
+}
+
+void TCIMXmlLoader::StopFollowing()
+{
+    TMemoryPropertyDecl* feature = IsPropertyElement(fFollowed)    ? fPropertyMemory
+                                   : IsParameterElement(fFollowed) ? fParameterMemory
+                                                                   : nullptr;
+    if (feature != nullptr) {
+        PutFollowed(*feature);
+    } else {
+        PutFollowed(*fMethodMemory);
+    }
+    fInherited.Stop();
+}
+
+// The origin's qualifiers that came again, into the feature.
+template <class TFeature> void TCIMXmlLoader::PutFollowed(TFeature& feature)
+{
+    for (auto qualifier = fInherited.Begin(); qualifier != fInherited.End(); ++qualifier) {
+        feature.PutSharedQualifier(*qualifier);
+    }
+}
+
+// The feature followed ends: it holds its origin's whole list when every
+// qualifier came again, else those that did.
+template <class TFeature>
+void TCIMXmlLoader::FinishFollowing(EElement element, TFeature* feature, const TFeature* origin)
+{
+    if (!fInherited.IsFollowing() || fFollowed != element || feature == nullptr || origin == nullptr) {
+        return;
+    }
+    if (fInherited.IsWhole()) {
+        feature->TakeQualifiersOf(*origin);
+    } else {
+        PutFollowed(*feature);
+    }
+    fInherited.Stop();
+    feature->ShareWith(*origin);
+}
+
+// A scalar's text or an array's texts.
+template <class TText> bool TCIMXmlLoader::IsInheritedValue(const TText& text)
+{
+    const ICIMQualifier* next = GrandParent() == fFollowed ? fInherited.Next(fQualifier.fName) : nullptr;
+    if (next == nullptr || !TInheritedQualifiers::HasText(*next, fQualifier.fType, text)) {
+        return false;
+    }
+    MarkInherited(fQualifier.fValue, *next);
+    return true;
+}
+
+void TCIMXmlLoader::MarkInherited(TValueSlot& slot, const ICIMQualifier& inherited)
+{
+    if (slot.fPresent) {
+        Fail(TKSVStatusCode::kParseError, std::string(V::GetName(Parent())) + " holds more than one value");
+    }
+    slot.fPresent = true;
+    slot.fInherited = &inherited;
 }
 
 // The memory model's features take the value over; other elements, and
@@ -830,12 +936,21 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     fPropertyDecl =
         fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
     fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
+    fPropertyOrigin = propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
+                          ? fClassMemory->InheritedPropertyDecl(fProperty.fName)
+                          : nullptr;
+    StartFollowing(fPropertyOrigin != nullptr ? &fPropertyOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
     }
-    // The class usually is the origin, which the new declaration names already.
+    // The class usually is the origin, which the new declaration names
+    // already; else mostly the inherited declaration's.
     if (classOrigin != nullptr && fPropertyDecl->GetClassOrigin() != classOrigin) {
-        fPropertyDecl->SetClassOrigin(classOrigin);
+        if (fPropertyOrigin != nullptr && fPropertyOrigin->GetClassOrigin() == classOrigin) {
+            fPropertyMemory->ShareClassOriginOf(*fPropertyOrigin);
+        } else {
+            fPropertyDecl->SetClassOrigin(classOrigin);
+        }
     }
     if (propagated) {
         fPropertyDecl->SetPropagated(true);
@@ -860,8 +975,10 @@ void TCIMXmlLoader::EndProperty()
             fPropertyDecl->SetDefaultValue(value);
         }
     }
+    FinishFollowing(fStack.back(), fPropertyMemory, fPropertyOrigin);
     fPropertyDecl.reset();
     fPropertyMemory = nullptr;
+    fPropertyOrigin = nullptr;
 }
 
 void TCIMXmlLoader::StartMethod(const char** attributes)
@@ -873,6 +990,10 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
     fMethodMemory = dynamic_cast<TMemoryMethodDecl*>(fMethod.get());
+    fMethodOrigin = isPropagated && fMethodMemory != nullptr && fClassMemory != nullptr
+                        ? fClassMemory->InheritedMethodDecl(fMethodName)
+                        : nullptr;
+    StartFollowing(fMethodOrigin != nullptr ? &fMethodOrigin->GetQualifierItems() : nullptr);
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);
     }
@@ -890,9 +1011,16 @@ void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
     const char* referenceClass = isReference ? Attribute(attributes, "REFERENCECLASS") : nullptr;
     const char* arraySize = fParameter.fArray ? Attribute(attributes, "ARRAYSIZE") : nullptr;
     const unsigned int size = arraySize != nullptr ? ArraySizeAttribute(arraySize) : 0;
+    // The method's qualifiers come before its parameters.
+    FinishFollowing(V::kMethod, fMethodMemory, fMethodOrigin);
     fParameterDecl =
         fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray), NoContext());
     fParameterMemory = dynamic_cast<TMemoryPropertyDecl*>(fParameterDecl.get());
+    fParameterOrigin =
+        fMethodOrigin != nullptr && fParameterMemory != nullptr
+            ? dynamic_cast<const TMemoryPropertyDecl*>(fMethodOrigin->GetParameter(fParameter.fName, NoContext()).get())
+            : nullptr;
+    StartFollowing(fParameterOrigin != nullptr ? &fParameterOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fParameterDecl->SetReferenceClass(referenceClass);
     }
@@ -930,6 +1058,7 @@ void TCIMXmlLoader::SetValue(TValueSlot& slot, TCIMValue value)
     }
     slot.fValue = std::move(value);
     slot.fPresent = true;
+    slot.fInherited = nullptr;
 }
 
 void TCIMXmlLoader::EndValue()
@@ -938,6 +1067,9 @@ void TCIMXmlLoader::EndValue()
     if (owner == V::kValueArray) {
         fArrayChars.append(fText.data(), fTextLength);
         fArrayEnds.push_back(fArrayChars.size());
+        return;
+    }
+    if (owner == V::kQualifier && IsInheritedValue(std::string_view(fText.data(), fTextLength))) {
         return;
     }
     SetValue(ValueSlotOf(owner), TCIMValue::FromText(ValueTypeOf(owner), TextRead()));
@@ -952,6 +1084,9 @@ void TCIMXmlLoader::EndValueArray()
     for (const std::size_t end : fArrayEnds) {
         fArrayViews.emplace_back(fArrayChars.data() + start, end - start);
         start = end;
+    }
+    if (owner == V::kQualifier && IsInheritedValue(fArrayViews)) {
+        return;
     }
     SetValue(ValueSlotOf(owner), TCIMValue::FromTextViews(ValueTypeOf(owner), fArrayViews));
 }

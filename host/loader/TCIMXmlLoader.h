@@ -10,11 +10,13 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "host/ICIMQualifier.h"
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
+#include "host/loader/TInheritedQualifiers.h"
 
 struct XML_ParserStruct;
 
@@ -26,6 +28,7 @@ class ICIMMethodDecl;
 class ICIMNamedElement;
 class ICIMNamespace;
 class ICIMPropertyDecl;
+class TMemoryClass;
 class TMemoryMethodDecl;
 class TMemoryPropertyDecl;
 
@@ -58,6 +61,8 @@ private:
     // A value read from VALUE, VALUE.ARRAY or VALUE.REFERENCE, kept until its owner ends.
     struct TValueSlot {
         bool fPresent = false;
+        // When the value is that of the inherited qualifier followed, and not made: that qualifier.
+        const ICIMQualifier* fInherited = nullptr;
         TCIMValue fValue;
     };
     // A QUALIFIER or QUALIFIER.DECLARATION being read.
@@ -147,6 +152,13 @@ private:
     void AddKey(const TCIMValue& value);
     ICIMNamedElement& QualifierOwner();
     void AddQualifier(EElement owner, const TDeclPtr& decl, TCIMValue&& value);
+    template <class TText> bool IsInheritedValue(const TText& text);
+    void MarkInherited(TValueSlot& slot, const ICIMQualifier& inherited);
+    bool TakeInherited(EElement owner, const TDeclPtr& decl);
+    void StartFollowing(const TInheritedQualifiers::TList* origin);
+    void StopFollowing();
+    template <class TFeature> void PutFollowed(TFeature& feature);
+    template <class TFeature> void FinishFollowing(EElement element, TFeature* feature, const TFeature* origin);
     TDeclCacheEntry& DeclCacheEntry();
     TDeclPtr QualifierDecl(bool isArray);
 
@@ -179,6 +191,7 @@ private:
 
     std::string fClassName;
     boost::shared_ptr<ICIMClass> fClass;
+    TMemoryClass* fClassMemory;
     std::unordered_set<std::string> fClassesInFile;
     std::string fInstanceClassName;
     boost::shared_ptr<ICIMClass> fInstanceClass;
@@ -197,6 +210,14 @@ private:
     TFeatureState fParameter;
     boost::shared_ptr<ICIMPropertyDecl> fParameterDecl;
     TMemoryPropertyDecl* fParameterMemory;
+    // What a PROPAGATED feature of the memory model repeats, when its
+    // superclass holds it: its qualifiers are followed instead of made anew.
+    const TMemoryPropertyDecl* fPropertyOrigin;
+    const TMemoryMethodDecl* fMethodOrigin;
+    const TMemoryPropertyDecl* fParameterOrigin;
+    TInheritedQualifiers fInherited;
+    // The element whose qualifiers are followed.
+    EElement fFollowed;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

@@ -243,6 +243,7 @@ void TMemoryClass::AddToNamespace(TContextMap)
         throw Error(TKSVStatusCode::kInvalidSuperClass,
                     "superclass " + fSuperClass->fName + " of " + fName + " is no longer in the namespace");
     }
+    ShareWithOrigins();
     const TMemoryClassPtr self = shared_from_this();
     cimNamespace->InsertClass(self);
     Parent(*cimNamespace)->AddChildClass(self);
@@ -314,6 +315,7 @@ void TMemoryClass::TakeOwnDeclarations(const TMemoryClass& source)
     fQualifiers = source.fQualifiers;
     fPropertyDecls = source.fPropertyDecls;
     fMethodDecls = source.fMethodDecls;
+    ShareWithOrigins();
     DropStaleStaticValues();
 }
 
@@ -355,7 +357,66 @@ void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* so
     fQualifiers = qualifiers;
     fPropertyDecls = properties;
     fMethodDecls = methods;
+    ShareWithOrigins();
     DropStaleStaticValues();
+}
+
+// A schema repeats each inherited member in every subclass (PROPAGATED): the
+// repeated declaration shares what it holds alike with the one it repeats.
+void TMemoryClass::ShareWithOrigins()
+{
+    if (!fSuperClass) {
+        return;
+    }
+    // A declaration that shares already is one a loader shared as it read it.
+    for (const auto& decl : fPropertyDecls.Items()) {
+        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(decl.get());
+        if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
+            continue;
+        }
+        if (const TMemoryPropertyDecl* origin = InheritedPropertyDecl(decl->GetName())) {
+            own->ShareWith(*origin);
+        }
+    }
+    for (const auto& decl : fMethodDecls.Items()) {
+        TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(decl.get());
+        if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
+            continue;
+        }
+        if (const TMemoryMethodDecl* origin = InheritedMethodDecl(decl->GetName())) {
+            own->ShareWith(*origin);
+        }
+    }
+}
+
+const TMemoryPropertyDecl* TMemoryClass::InheritedPropertyDecl(const std::string& name) const
+{
+    return dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(name, &TMemoryClass::fPropertyDecls));
+}
+
+const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& name) const
+{
+    return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, &TMemoryClass::fMethodDecls));
+}
+
+const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()
+{
+    if (!fOriginName) {
+        fOriginName = TMemoryPropertyDecl::MakeText(fName);
+    }
+    return fOriginName;
+}
+
+// The nearest superclass's declaration of that name, without building the chain.
+template <class T> T* TMemoryClass::NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const
+{
+    for (const TMemoryClass* cimClass = fSuperClass.get(); cimClass != nullptr;
+         cimClass = cimClass->fSuperClass.get()) {
+        if (const boost::shared_ptr<T> decl = (cimClass->*list).Find(name)) {
+            return decl.get();
+        }
+    }
+    return nullptr;
 }
 
 void TMemoryClass::DropStaleStaticValues()
@@ -764,8 +825,8 @@ boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std
                                                                        TContextMap)
 {
     RefuseOnRoot("declare a property");
-    const TPropertyDeclPtr decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
-    decl->SetClassOrigin(fName);
+    const boost::shared_ptr<TMemoryPropertyDecl> decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
+    decl->SetClassOrigin(OriginName());
     AddPropertyDecl(decl);
     return decl;
 }
@@ -975,8 +1036,8 @@ boost::shared_ptr<ICIMMethodDecl> TMemoryClass::AllocateMethodDecl(const std::st
                                                                    TCIMValue::TCIMType returnType, TContextMap)
 {
     RefuseOnRoot("declare a method");
-    const boost::shared_ptr<ICIMMethodDecl> decl = boost::make_shared<TMemoryMethodDecl>(name, returnType);
-    decl->SetClassOrigin(fName);
+    const boost::shared_ptr<TMemoryMethodDecl> decl = boost::make_shared<TMemoryMethodDecl>(name, returnType);
+    decl->SetClassOrigin(OriginName());
     AddMethodDecl(decl);
     return decl;
 }

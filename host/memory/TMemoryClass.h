@@ -23,7 +23,9 @@
 
 namespace NQOVKSV20 {
 
+class TMemoryMethodDecl;
 class TMemoryNamespace;
+class TMemoryPropertyDecl;
 
 // A class of a TMemoryNamespace. Ownership runs one way to avoid cycles: the
 // namespace holds its classes, a class holds its superclass and its
@@ -129,6 +131,11 @@ public:
     boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated,
                                                   TContextMap context) const override;
 
+    // The nearest superclass's declaration of that name, when it is of this
+    // model (what a declaration repeating an inherited one repeats); else null.
+    const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name) const;
+    const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name) const;
+
     // Inherited by subclasses that have no handler of their own.
     void SetMethodHandler(const std::string& name, TMethodHandler handler);
 
@@ -177,6 +184,10 @@ private:
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
     bool HasSameDeclarations(const TMemoryClass& other) const;
+    void ShareWithOrigins();
+    // The class's name as its declarations' origin, made once.
+    const boost::shared_ptr<const std::string>& OriginName();
+    template <class T> T* NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const;
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
@@ -193,6 +204,7 @@ private:
 
     boost::weak_ptr<TMemoryNamespace> fNamespace;
     std::string fName;
+    boost::shared_ptr<const std::string> fOriginName;
     TMemoryClassPtr fSuperClass;
     bool fPseudoRoot;
     bool fInNamespace;

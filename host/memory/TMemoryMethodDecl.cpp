@@ -54,8 +54,24 @@ bool TMemoryMethodDecl::AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl&
     const TMemoryMethodDecl* a = dynamic_cast<const TMemoryMethodDecl*>(&one);
     const TMemoryMethodDecl* b = dynamic_cast<const TMemoryMethodDecl*>(&other);
     return a != nullptr && b != nullptr && a->fName == b->fName && a->fReturnType == b->fReturnType &&
-           a->fClassOrigin == b->fClassOrigin && a->fPropagated == b->fPropagated && a->HasSameQualifiers(*b) &&
+           a->GetClassOrigin() == b->GetClassOrigin() && a->fPropagated == b->fPropagated && a->HasSameQualifiers(*b) &&
            a->fParameters.IsSameAs(b->fParameters, &TMemoryPropertyDecl::AreSame);
+}
+
+void TMemoryMethodDecl::ShareWith(const TMemoryMethodDecl& other)
+{
+    ShareQualifiersOf(other);
+    if (fClassOrigin != other.fClassOrigin && GetClassOrigin() == other.GetClassOrigin()) {
+        fClassOrigin = other.fClassOrigin;
+    }
+    for (const auto& parameter : fParameters.Items()) {
+        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(parameter.get());
+        const TMemoryPropertyDecl* origin =
+            dynamic_cast<const TMemoryPropertyDecl*>(other.fParameters.Find(parameter->GetName()).get());
+        if (own != nullptr && origin != nullptr) {
+            own->ShareWith(*origin);
+        }
+    }
 }
 
 } // namespace NQOVKSV20

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/ICIMMethodDecl.h"
+#include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualified.h"
 #include "host/memory/TNamedList.h"
 
@@ -17,8 +18,13 @@ public:
 
     const std::string& GetName() const override { return fName; }
     TCIMValue::TCIMType GetReturnType() const override { return fReturnType; }
-    const std::string& GetClassOrigin() const override { return fClassOrigin; }
-    void SetClassOrigin(const std::string& className) override { fClassOrigin = className; }
+    const std::string& GetClassOrigin() const override { return TMemoryPropertyDecl::TextOf(fClassOrigin); }
+    void SetClassOrigin(const std::string& className) override
+    {
+        fClassOrigin = TMemoryPropertyDecl::MakeText(className);
+    }
+    // The declaring class's name, which it holds once for all its declarations.
+    void SetClassOrigin(const TMemoryPropertyDecl::TText& className) { fClassOrigin = className; }
     bool IsPropagated() const override { return fPropagated; }
     void SetPropagated(bool propagated) override { fPropagated = propagated; }
     boost::shared_ptr<ICIMPropertyDecl> AllocateParameter(const std::string& name, const TCIMValue& prototype,
@@ -30,11 +36,13 @@ public:
     // Every attribute, the qualifiers and the parameters alike; false for a
     // declaration of another kind.
     static bool AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other);
+    // Shares what this method and its parameters hold alike with the other's.
+    void ShareWith(const TMemoryMethodDecl& other);
 
 private:
     std::string fName;
     TCIMValue::TCIMType fReturnType;
-    std::string fClassOrigin;
+    TMemoryPropertyDecl::TText fClassOrigin;
     bool fPropagated;
     TNamedList<ICIMPropertyDecl> fParameters;
 };

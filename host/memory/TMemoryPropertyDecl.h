@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "host/ICIMPropertyDecl.h"
 #include "host/memory/TMemoryQualified.h"
 #include "host/memory/TNamedList.h"
@@ -17,18 +19,25 @@ public:
 
     void Validate(TContextMap context) const override;
 
+    // A text that declarations share; empty pointer for "".
+    typedef boost::shared_ptr<const std::string> TText;
+    static TText MakeText(const std::string& text);
+    static const std::string& TextOf(const TText& text);
+
     const std::string& GetName() const override { return fName; }
-    const TCIMValue& GetDefaultValue() const override { return fDefault; }
+    const TCIMValue& GetDefaultValue() const override { return *fDefault; }
     // Keeps the declared type: the value is fitted to it (TKSVException kTypeMismatch).
     void SetDefaultValue(const TCIMValue& value) override;
     // The same, taking the value over when it fits as it is.
     void SetDefaultValue(TCIMValue&& value);
     unsigned int GetArraySize() const override { return fArraySize; }
     void SetArraySize(unsigned int size) override { fArraySize = size; }
-    const std::string& GetReferenceClass() const override { return fReferenceClass; }
-    void SetReferenceClass(const std::string& className) override { fReferenceClass = className; }
-    const std::string& GetClassOrigin() const override { return fClassOrigin; }
-    void SetClassOrigin(const std::string& className) override { fClassOrigin = className; }
+    const std::string& GetReferenceClass() const override { return TextOf(fReferenceClass); }
+    void SetReferenceClass(const std::string& className) override { fReferenceClass = MakeText(className); }
+    const std::string& GetClassOrigin() const override { return TextOf(fClassOrigin); }
+    void SetClassOrigin(const std::string& className) override { fClassOrigin = MakeText(className); }
+    // The declaring class's name, which it holds once for all its declarations.
+    void SetClassOrigin(const TText& className) { fClassOrigin = className; }
     bool IsPropagated() const override { return fPropagated; }
     void SetPropagated(bool propagated) override { fPropagated = propagated; }
     bool IsKey() const override;
@@ -38,13 +47,23 @@ public:
     static bool AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other);
     // True when the qualifier Static is true (a class-level value).
     bool IsStatic() const;
+    // Shares what this declaration holds alike with the other.
+    void ShareWith(const TMemoryPropertyDecl& other);
+    // The other's class origin, which the caller knows is this one's too.
+    void ShareClassOriginOf(const TMemoryPropertyDecl& other) { fClassOrigin = other.fClassOrigin; }
 
 private:
-    // The small members last, sharing one word: there is one declaration for every property.
+    typedef boost::shared_ptr<const TCIMValue> TValuePtr;
+
+    void PutDefault(TCIMValue&& value);
+
+    // There is one declaration for every property and parameter: what
+    // repeats is pointed to, and the small members share the last word.
     std::string fName;
-    TCIMValue fDefault;
-    std::string fReferenceClass;
-    std::string fClassOrigin;
+    // Nulls (most defaults) point to one static null of each type.
+    TValuePtr fDefault;
+    TText fReferenceClass;
+    TText fClassOrigin;
     unsigned int fArraySize;
     bool fPropagated;
 };

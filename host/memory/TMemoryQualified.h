@@ -2,8 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/function.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "host/ICIMQualifier.h"
@@ -16,10 +18,15 @@ namespace NQOVKSV20 {
 // The qualifiers of a property, parameter or method declaration, on top of
 // its interface (which derives from ICIMNamedElement). Classes look
 // qualifiers up their superclass chain and do not use it.
+//
+// The list may be shared with other declarations that hold the same
+// qualifiers (a PROPAGATED copy and its origin, as a schema repeats them in
+// every subclass): a change through one holder gives it a list of its own
+// first, and the qualifiers in a shared list refuse a change in place.
 template <class TInterface> class TMemoryQualified : public TInterface {
 public:
     // Adds or replaces by name without case.
-    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override { fQualifiers.Put(qualifier); }
+    void AddQualifier(boost::shared_ptr<ICIMQualifier> qualifier, TContextMap) override { Mutable().Put(qualifier); }
     boost::shared_ptr<ICIMQualifier> AllocateQualifier(boost::shared_ptr<const ICIMQualifierDecl> decl,
                                                        const TCIMValue& value, TContextMap) const override
     {
@@ -33,12 +40,17 @@ public:
     }
     boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, TContextMap) const override
     {
-        return fQualifiers.Find(name);
+        return fQualifiers ? fQualifiers->Find(name) : boost::shared_ptr<ICIMQualifier>();
     }
     void EnumerateQualifiers(const boost::function<bool(boost::shared_ptr<ICIMQualifier>)>& callback,
                              TContextMap) const override
     {
-        for (const auto& qualifier : fQualifiers.Items()) {
+        if (!fQualifiers) {
+            return;
+        }
+        // The list stays alive even if the callback changes this holder's.
+        const TListPtr list = fQualifiers;
+        for (const auto& qualifier : list->Items()) {
             if (!callback(qualifier)) {
                 return;
             }
@@ -46,7 +58,7 @@ public:
     }
     boost::shared_ptr<ICIMQualifier> GetQualifier(const std::string& name, bool& propagated, TContextMap) const override
     {
-        const boost::shared_ptr<ICIMQualifier> qualifier = fQualifiers.Find(name);
+        const boost::shared_ptr<ICIMQualifier> qualifier = GetQualifier(name, TContextMap());
         propagated = qualifier && qualifier->IsPropagated();
         return qualifier;
     }
@@ -56,19 +68,83 @@ public:
     void TakeQualifier(const boost::shared_ptr<const ICIMQualifierDecl>& decl, TCIMValue&& value,
                        ICIMQualifierDecl::EFlavor flavor, bool propagated)
     {
-        fQualifiers.Put(TMemoryQualifier::FromDecl(decl, std::move(value), flavor, propagated));
+        Mutable().Put(TMemoryQualifier::FromDecl(decl, std::move(value), flavor, propagated));
     }
 
     bool HasSameQualifiers(const TMemoryQualified& other) const
     {
-        return fQualifiers.IsSameAs(other.fQualifiers, &TMemoryQualifier::AreSame);
+        if (fQualifiers == other.fQualifiers) {
+            return true;
+        }
+        return Items().size() == other.Items().size() &&
+               (Items().empty() || fQualifiers->IsSameAs(*other.fQualifiers, &TMemoryQualifier::AreSame));
+    }
+    // Takes the other's list when it holds the same qualifiers; false, and
+    // nothing changed, when it does not.
+    bool ShareQualifiersOf(const TMemoryQualified& other)
+    {
+        if (fQualifiers == other.fQualifiers || !HasSameQualifiers(other)) {
+            return fQualifiers == other.fQualifiers;
+        }
+        TakeQualifiersOf(other);
+        return true;
+    }
+    bool SharesQualifiersWith(const TMemoryQualified& other) const
+    {
+        return fQualifiers && fQualifiers == other.fQualifiers;
+    }
+    bool IsSharingQualifiers() const { return fQualifiers && !fQualifiers.unique(); }
+    // A loader's ways in, for a declaration it knows repeats another: the
+    // other's list taken whole, or one of its qualifiers put in this one's.
+    void TakeQualifiersOf(const TMemoryQualified& other)
+    {
+        for (const auto& qualifier : other.GetQualifierItems()) {
+            MarkShared(qualifier);
+        }
+        fQualifiers = other.fQualifiers;
+    }
+    void PutSharedQualifier(const boost::shared_ptr<ICIMQualifier>& qualifier)
+    {
+        MarkShared(qualifier);
+        Mutable().Put(qualifier);
+    }
+    const std::vector<boost::shared_ptr<ICIMQualifier>>& GetQualifierItems() const
+    {
+        static const std::vector<boost::shared_ptr<ICIMQualifier>> kNone;
+        return fQualifiers ? fQualifiers->Items() : kNone;
     }
 
 protected:
-    bool HasTrueQualifier(const std::string& name) const { return TMemoryQualifier::IsTrue(fQualifiers.Find(name)); }
+    bool HasTrueQualifier(const std::string& name) const
+    {
+        return TMemoryQualifier::IsTrue(GetQualifier(name, TContextMap()));
+    }
 
 private:
-    TNamedList<ICIMQualifier> fQualifiers;
+    typedef TNamedList<ICIMQualifier> TList;
+    typedef boost::shared_ptr<TList> TListPtr;
+
+    const std::vector<boost::shared_ptr<ICIMQualifier>>& Items() const { return GetQualifierItems(); }
+    static void MarkShared(const boost::shared_ptr<ICIMQualifier>& qualifier)
+    {
+        if (TMemoryQualifier* memory = dynamic_cast<TMemoryQualifier*>(qualifier.get())) {
+            memory->SetShared();
+        }
+    }
+    TListPtr Own() const { return fQualifiers ? boost::make_shared<TList>(*fQualifiers) : TListPtr(); }
+    // The list to change: this holder's own, copied first when shared.
+    TList& Mutable()
+    {
+        if (!fQualifiers) {
+            fQualifiers = boost::make_shared<TList>();
+        } else if (!fQualifiers.unique()) {
+            fQualifiers = Own();
+        }
+        return *fQualifiers;
+    }
+
+    // Null while there is no qualifier.
+    TListPtr fQualifiers;
 };
 
 } // namespace NQOVKSV20

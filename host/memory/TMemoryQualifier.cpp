@@ -11,9 +11,18 @@ namespace NQOVKSV20 {
 
 TMemoryQualifier::TMemoryQualifier(const std::string& name, TCIMValue value, ICIMQualifierDecl::EFlavor flavor,
                                    bool propagated)
-    : fName(name), fValue(std::move(value)), fFlavor(flavor), fPropagated(propagated)
+    : fName(name), fValue(std::move(value)), fFlavor(flavor), fPropagated(propagated), fShared(false)
 {
     Validate(TContextMap());
+}
+
+void TMemoryQualifier::SetPropagated(bool propagated)
+{
+    if (fShared && propagated != fPropagated) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotSupported),
+                            "qualifier " + fName + " is shared by several declarations; add a new one to change it");
+    }
+    fPropagated = propagated;
 }
 
 boost::shared_ptr<ICIMQualifier> TMemoryQualifier::FromDecl(const boost::shared_ptr<const ICIMQualifierDecl>& decl,

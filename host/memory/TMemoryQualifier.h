@@ -29,7 +29,11 @@ public:
     const TCIMValue& GetValue() const override { return fValue; }
     ICIMQualifierDecl::EFlavor GetFlavor() const override { return fFlavor; }
     bool IsPropagated() const override { return fPropagated; }
-    void SetPropagated(bool propagated) override { fPropagated = propagated; }
+    // TKSVException kNotSupported for a change of a qualifier that several
+    // declarations share: the holder to change takes a new one instead.
+    void SetPropagated(bool propagated) override;
+    // Held by several declarations from now on.
+    void SetShared() { fShared = true; }
 
     // Name, value, flavor and propagation alike.
     static bool AreSame(const ICIMQualifier& one, const ICIMQualifier& other);
@@ -41,6 +45,7 @@ private:
     TCIMValue fValue;
     ICIMQualifierDecl::EFlavor fFlavor;
     bool fPropagated;
+    bool fShared;
 };
 
 } // namespace NQOVKSV20

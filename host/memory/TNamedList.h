@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -15,7 +16,8 @@ namespace NQOVKSV20 {
 // Elements in order of addition, found by name without case. Most lists hold
 // a few elements (the qualifiers of a property, the properties of a class),
 // which a linear search finds faster than a hash and without a copy of each
-// name; only a list that grows past kIndexFrom elements keeps an index.
+// name; only a list that grows past kIndexFrom elements keeps an index, the
+// places of its elements in name order (four bytes an element, no name copied).
 // T has a const GetName() giving the element's name.
 template <class T> class TNamedList {
 public:
@@ -99,7 +101,7 @@ public:
     std::size_t Size() const { return fItems.size(); }
 
 private:
-    typedef std::unordered_map<std::string, std::size_t> TIndex;
+    typedef std::vector<std::uint32_t> TIndex;
 
     static constexpr std::size_t kIndexFrom = 16;
     static constexpr std::size_t kFirstRoom = 4;
@@ -112,8 +114,8 @@ private:
     std::size_t PositionOf(const std::string& name) const
     {
         if (fIndex) {
-            const auto found = fIndex->find(TNoCase::Lower(name));
-            return found == fIndex->end() ? kNone : found->second;
+            const auto found = LowerBound(name);
+            return found != fIndex->end() && TNoCase::Equal(fItems[*found]->GetName(), name) ? *found : kNone;
         }
         for (std::size_t i = 0; i < fItems.size(); ++i) {
             if (TNoCase::Equal(fItems[i]->GetName(), name)) {
@@ -131,10 +133,17 @@ private:
         }
         fItems.push_back(item);
         if (fIndex) {
-            (*fIndex)[TNoCase::Lower(item->GetName())] = fItems.size() - 1;
+            fIndex->insert(LowerBound(item->GetName()), static_cast<std::uint32_t>(fItems.size() - 1));
         } else if (fItems.size() > kIndexFrom) {
             Reindex();
         }
+    }
+
+    typename TIndex::const_iterator LowerBound(const std::string& name) const
+    {
+        return std::lower_bound(
+            fIndex->begin(), fIndex->end(), name,
+            [this](std::uint32_t place, const std::string& key) { return TNoCase()(fItems[place]->GetName(), key); });
     }
 
     void Reindex()
@@ -143,11 +152,13 @@ private:
             fIndex.reset();
             return;
         }
-        fIndex.reset(new TIndex);
-        fIndex->reserve(fItems.size());
+        fIndex.reset(new TIndex(fItems.size()));
         for (std::size_t i = 0; i < fItems.size(); ++i) {
-            (*fIndex)[TNoCase::Lower(fItems[i]->GetName())] = i;
+            (*fIndex)[i] = static_cast<std::uint32_t>(i);
         }
+        std::sort(fIndex->begin(), fIndex->end(), [this](std::uint32_t one, std::uint32_t other) {
+            return TNoCase()(fItems[one]->GetName(), fItems[other]->GetName());
+        });
     }
 
     std::vector<TItem> fItems;

@@ -1,0 +1,250 @@
+// Declarations a schema repeats in every subclass (PROPAGATED copies): the
+// repository holds what the file says, shares with the origin what is alike,
+// and keeps both right when either changes or goes.
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+#include <gtest/gtest.h>
+
+#include "host/ICIMMethodDecl.h"
+#include "host/ICIMPropertyDecl.h"
+#include "host/ICIMQualifier.h"
+#include "host/TKSVException.h"
+#include "host/memory/TMemoryMethodDecl.h"
+#include "host/memory/TMemoryPropertyDecl.h"
+#include "host/memory/TMemoryQualifier.h"
+#include "tests/loader/LoaderFixture.h"
+
+namespace NQOVKSV20 {
+namespace test {
+namespace {
+
+const std::string kDescription =
+    "<QUALIFIER NAME=\"Description\" TYPE=\"string\" TRANSLATABLE=\"true\"><VALUE>The state.</VALUE></QUALIFIER>";
+const std::string kValueMap =
+    "<QUALIFIER NAME=\"ValueMap\" TYPE=\"string\"><VALUE.ARRAY><VALUE>0</VALUE><VALUE>1</VALUE></VALUE.ARRAY>"
+    "</QUALIFIER>";
+const std::string kMaxLen = "<QUALIFIER NAME=\"MaxLen\" TYPE=\"uint32\"><VALUE>64</VALUE></QUALIFIER>";
+const std::string kIn = "<QUALIFIER NAME=\"In\" TYPE=\"boolean\"><VALUE>true</VALUE></QUALIFIER>";
+
+// The members of EX_Base, as EX_Base declares them or as a subclass repeats them.
+std::string Members(bool propagated)
+{
+    const std::string origin =
+        std::string(" CLASSORIGIN=\"EX_Base\" PROPAGATED=\"") + (propagated ? "true" : "false") + "\"";
+    return "<PROPERTY NAME=\"State\" TYPE=\"uint16\"" + origin + ">" + kDescription + kValueMap + kMaxLen +
+           "<VALUE>1</VALUE></PROPERTY><METHOD NAME=\"Stop\" TYPE=\"uint32\"" + origin +
+           "><QUALIFIER NAME=\"Description\" TYPE=\"string\"><VALUE>Stops it.</VALUE></QUALIFIER>"
+           "<PARAMETER NAME=\"Delay\" TYPE=\"uint32\">" +
+           kIn + "<QUALIFIER NAME=\"Description\" TYPE=\"string\"><VALUE>Seconds.</VALUE></QUALIFIER></PARAMETER>" +
+           "</METHOD>";
+}
+
+std::string ClassText(const std::string& name, const std::string& superClass, const std::string& members)
+{
+    return ClassDocument("<VALUE.OBJECT><CLASS NAME=\"" + name + "\"" +
+                         (superClass.empty() ? "" : " SUPERCLASS=\"" + superClass + "\"") + ">" + members +
+                         "</CLASS></VALUE.OBJECT>");
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    if (!from.empty()) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// What an element holds, as text: each qualifier in order, and a property's default.
+std::vector<std::string> Describe(const ICIMNamedElement& element)
+{
+    std::vector<std::string> lines;
+    element.EnumerateQualifiers(
+        [&lines](boost::shared_ptr<ICIMQualifier> qualifier) {
+            std::string line = qualifier->GetName() + " " + qualifier->GetValue().GetType().GetName() + " =";
+            for (const std::string_view element : qualifier->GetValue().GetElements()) {
+                line += " [" + std::string(element) + "]";
+            }
+            line += " flavor " + std::to_string(qualifier->GetFlavor());
+            lines.push_back(line + (qualifier->IsPropagated() ? " propagated" : ""));
+            return true;
+        },
+        TContextMap());
+    if (const ICIMPropertyDecl* decl = dynamic_cast<const ICIMPropertyDecl*>(&element)) {
+        for (const std::string_view value : decl->GetDefaultValue().GetElements()) {
+            lines.push_back("default " + std::string(value));
+        }
+        lines.push_back("origin " + decl->GetClassOrigin());
+    }
+    return lines;
+}
+
+// The three repeated features of a class: the property, the method and its parameter.
+struct TFeatures {
+    boost::shared_ptr<TMemoryPropertyDecl> fProperty;
+    boost::shared_ptr<TMemoryMethodDecl> fMethod;
+    boost::shared_ptr<TMemoryPropertyDecl> fParameter;
+};
+
+TFeatures FeaturesOf(ICIMClass& cimClass)
+{
+    TFeatures features;
+    features.fProperty =
+        boost::dynamic_pointer_cast<TMemoryPropertyDecl>(cimClass.GetPropertyDecl("State", TContextMap()));
+    features.fMethod = boost::dynamic_pointer_cast<TMemoryMethodDecl>(cimClass.GetMethodDecl("Stop", TContextMap()));
+    if (features.fMethod) {
+        features.fParameter =
+            boost::dynamic_pointer_cast<TMemoryPropertyDecl>(features.fMethod->GetParameter("Delay", TContextMap()));
+    }
+    EXPECT_TRUE(features.fProperty && features.fMethod && features.fParameter);
+    return features;
+}
+
+class InheritedDeclarationTest : public LoaderFixture {
+protected:
+    void LoadBase() { LoadText(ClassText("EX_Base", "", Members(false)), "EX_Base.xml"); }
+    void LoadSub(const std::string& members) { LoadText(ClassText("EX_Sub", "EX_Base", members), "EX_Sub.xml"); }
+
+    TFeatures Base() { return FeaturesOf(*Class("EX_Base")); }
+    TFeatures Sub() { return FeaturesOf(*Class("EX_Sub")); }
+};
+
+// Each way a repeated feature can differ from its origin: the copy holds
+// exactly what the file says (as the same text read without any origin
+// does), shares its origin's qualifiers only when alike, and the origin
+// stays as it was.
+TEST_F(InheritedDeclarationTest, ARepeatedFeatureHoldsWhatTheFileSaysAndSharesOnlyWhatIsAlike)
+{
+    enum EFeature { kNone, kProperty, kMethod, kParameter };
+    struct TCase {
+        const char* fName;
+        std::string fFrom;
+        std::string fTo;
+        EFeature fChanged;
+    };
+    const TCase cases[] = {
+        {"alike", "", "", kNone},
+        {"other text", "The state.", "The state, again.", kProperty},
+        {"other flavor", " TRANSLATABLE=\"true\"><VALUE>The", "><VALUE>The", kProperty},
+        {"other array element", "<VALUE>1</VALUE></VALUE.ARRAY>", "<VALUE>2</VALUE></VALUE.ARRAY>", kProperty},
+        {"one qualifier fewer", kMaxLen, "", kProperty},
+        {"one qualifier more", kMaxLen,
+         kMaxLen + "<QUALIFIER NAME=\"Units\" TYPE=\"string\"><VALUE>s</VALUE></QUALIFIER>", kProperty},
+        {"another order", kDescription + kValueMap, kValueMap + kDescription, kProperty},
+        {"marked propagated", "NAME=\"MaxLen\" TYPE=\"uint32\"", "NAME=\"MaxLen\" TYPE=\"uint32\" PROPAGATED=\"true\"",
+         kProperty},
+        {"another type", "NAME=\"MaxLen\" TYPE=\"uint32\"", "NAME=\"MaxLen\" TYPE=\"uint64\"", kProperty},
+        {"method text", "Stops it.", "Stops it now.", kMethod},
+        {"parameter qualifier left out", kIn, "", kParameter},
+        {"parameter text", "Seconds.", "Milliseconds.", kParameter},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fNamespace = TMemoryNamespace::Create(fProvider);
+        LoadBase();
+        const TFeatures base = Base();
+        const std::vector<std::string> baseProperty = Describe(*base.fProperty);
+        const std::vector<std::string> baseMethod = Describe(*base.fMethod);
+        const std::vector<std::string> baseParameter = Describe(*base.fParameter);
+        const std::string members = Replaced(Members(true), c.fFrom, c.fTo);
+        LoadSub(members);
+
+        // The oracle: the same members read into a class with no superclass.
+        const boost::shared_ptr<TMemoryNamespace> alone = TMemoryNamespace::Create(fProvider);
+        TNamespacePopulator::PopulateFromXMLText(alone, ClassText("EX_Alone", "", members), "EX_Alone.xml");
+        const TFeatures expected = FeaturesOf(*alone->GetClass("EX_Alone", TContextMap()));
+        const TFeatures sub = Sub();
+        EXPECT_EQ(Describe(*sub.fProperty), Describe(*expected.fProperty));
+        EXPECT_EQ(Describe(*sub.fMethod), Describe(*expected.fMethod));
+        EXPECT_EQ(Describe(*sub.fParameter), Describe(*expected.fParameter));
+
+        EXPECT_EQ(sub.fProperty->SharesQualifiersWith(*base.fProperty), c.fChanged != kProperty);
+        EXPECT_EQ(sub.fMethod->SharesQualifiersWith(*base.fMethod), c.fChanged != kMethod);
+        EXPECT_EQ(sub.fParameter->SharesQualifiersWith(*base.fParameter), c.fChanged != kParameter);
+        EXPECT_EQ(Describe(*base.fProperty), baseProperty);
+        EXPECT_EQ(Describe(*base.fMethod), baseMethod);
+        EXPECT_EQ(Describe(*base.fParameter), baseParameter);
+    }
+}
+
+// A copy changed through its own interface gets its own list; so does an
+// origin changed through its own: the other holder reads what it read before.
+// A qualifier both hold refuses a change in place.
+TEST_F(InheritedDeclarationTest, AChangeThroughOneHolderLeavesTheOtherAsItWas)
+{
+    LoadBase();
+    LoadSub(Members(true));
+    const TFeatures base = Base();
+    const TFeatures sub = Sub();
+    const std::vector<std::string> before = Describe(*base.fProperty);
+    ASSERT_TRUE(sub.fProperty->SharesQualifiersWith(*base.fProperty));
+
+    const boost::shared_ptr<ICIMQualifier> shared = sub.fProperty->GetQualifier("MaxLen", TContextMap());
+    try {
+        shared->SetPropagated(true);
+        ADD_FAILURE() << "a shared qualifier changed in place";
+    } catch (const TKSVException& fault) {
+        EXPECT_EQ(fault.GetCode(), TKSVStatusCode::kNotSupported);
+    }
+    shared->SetPropagated(false);
+    EXPECT_FALSE(base.fProperty->GetQualifier("MaxLen", TContextMap())->IsPropagated());
+
+    sub.fProperty->AddQualifier(boost::make_shared<TMemoryQualifier>("Description", TCIMValue("The state of the sub.")),
+                                TContextMap());
+    EXPECT_FALSE(sub.fProperty->SharesQualifiersWith(*base.fProperty));
+    EXPECT_EQ(sub.fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(),
+              "The state of the sub.");
+    EXPECT_EQ(Describe(*base.fProperty), before);
+
+    const std::vector<std::string> subParameter = Describe(*sub.fParameter);
+    ASSERT_TRUE(sub.fParameter->SharesQualifiersWith(*base.fParameter));
+    base.fParameter->AddQualifier(boost::make_shared<TMemoryQualifier>("Out", TCIMValue(true)), TContextMap());
+    EXPECT_EQ(Describe(*sub.fParameter), subParameter);
+    EXPECT_NE(Describe(*base.fParameter), subParameter);
+}
+
+// The sub's file loaded again with a changed copy: the class takes it over
+// (the change reaches the sub only); loaded again unchanged, it shares again.
+TEST_F(InheritedDeclarationTest, ALaterChangeOfTheSubclassGivesTheCopyItsOwnAndTheOriginStays)
+{
+    LoadBase();
+    LoadSub(Members(true));
+    const std::vector<std::string> before = Describe(*Base().fProperty);
+
+    LoadSub(Replaced(Members(true), "The state.", "The state, as the sub sees it."));
+    EXPECT_EQ(Sub().fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(),
+              "The state, as the sub sees it.");
+    EXPECT_FALSE(Sub().fProperty->SharesQualifiersWith(*Base().fProperty));
+    EXPECT_EQ(Describe(*Base().fProperty), before);
+
+    LoadSub(Members(true));
+    EXPECT_TRUE(Sub().fProperty->SharesQualifiersWith(*Base().fProperty));
+}
+
+// What a copy shares stays readable after the origin changes and after the
+// whole repository has gone, as long as the copy is held.
+TEST_F(InheritedDeclarationTest, SharedQualifiersOutliveTheirOrigin)
+{
+    LoadBase();
+    LoadSub(Members(true));
+    const TFeatures sub = Sub();
+    const std::vector<std::string> before = Describe(*sub.fProperty);
+    const std::vector<std::string> parameterBefore = Describe(*sub.fParameter);
+
+    LoadText(ClassText("EX_Base", "", Replaced(Members(false), kDescription + kValueMap + kMaxLen, kIn)),
+             "EX_Base.xml");
+    EXPECT_EQ(Describe(*Base().fProperty).size(), 3u); // In, the default, the origin
+    EXPECT_EQ(Describe(*sub.fProperty), before);
+
+    fNamespace.reset();
+    EXPECT_EQ(Describe(*sub.fProperty), before);
+    EXPECT_EQ(Describe(*sub.fParameter), parameterBefore);
+}
+
+} // namespace
+} // namespace test
+} // namespace NQOVKSV20
