@@ -13,19 +13,19 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 echo "== build and test" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --timeout 600 -j"$jobs"
 
 echo "== address and undefined-behaviour sanitizers" >&2
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=address -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$jobs"
 
 echo "== thread sanitizer, concurrency tests only" >&2
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DUNION_SANITIZE=thread -DUNION_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target concurrency_tests wbem_concurrency_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan -L concurrency --output-on-failure --no-tests=error
+  ctest --test-dir build-tsan -L concurrency --output-on-failure --timeout 600 --no-tests=error
 
 if [ -x tools/memcheck.sh ]; then
   echo "== valgrind memcheck" >&2

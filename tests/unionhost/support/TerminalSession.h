@@ -61,16 +61,9 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (fRead.find(text, fSeen) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd ready = {fMaster, POLLIN, 0};
-            if (::poll(&ready, 1, 50) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t got = ::read(fMaster, buffer, sizeof buffer);
-            if (got <= 0) {
+            if (!ReadSome()) {
                 break;
             }
-            fRead.append(buffer, static_cast<std::size_t>(got));
         }
         const std::string::size_type at = fRead.find(text, fSeen);
         if (at == std::string::npos) {
@@ -93,16 +86,43 @@ public:
 
     const std::string& GetOutput() const { return fRead; }
 
-    // The exit status, or -1 when it did not end normally.
-    int Wait()
+    // The exit status, or -1 when it did not end normally or within the
+    // limit (then it is killed). Its output is read meanwhile, so a program
+    // writing to a full terminal cannot block its own exit.
+    int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
+        const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        ::waitpid(fPid, &status, 0);
+        while (::waitpid(fPid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(fPid, SIGKILL);
+                ::waitpid(fPid, &status, 0);
+                fEnded = true;
+                return -1;
+            }
+            ReadSome();
+        }
         fEnded = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
+    // Reads what is there within 50 ms; false once the terminal is closed.
+    bool ReadSome()
+    {
+        pollfd ready = {fMaster, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) {
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(fMaster, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        fRead.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
     pid_t fPid = -1;
     int fMaster = -1;
     bool fEnded = false;
