@@ -962,7 +962,7 @@ void TCIMXmlLoader::EndValueReference()
         Fail(TKSVStatusCode::kParseError, "VALUE.REFERENCE holds no path");
     }
     fHaveReference = false;
-    TCIMValue value = TCIMValue::FromText(T::kReference, fReference.ToString());
+    TCIMValue value = TCIMValue::FromPath(fReference);
     if (Parent() == V::kPropertyReference) {
         SetValue(fProperty.fValue, std::move(value));
     } else {
@@ -974,6 +974,11 @@ void TCIMXmlLoader::EndValueReference()
 
 void TCIMXmlLoader::StartInstanceName(const char** attributes)
 {
+    // Each path nested in another is one level; deeper ones stop before they are read.
+    if (fPaths.size() > TCIMReference::kMaxNesting) {
+        Fail(TKSVStatusCode::kInvalidParameter,
+             "references nest deeper than " + std::to_string(TCIMReference::kMaxNesting) + " levels");
+    }
     fPaths.push_back(TPathState());
     fPaths.back().fPath.SetClassName(RequiredName(attributes, "CLASSNAME"));
 }

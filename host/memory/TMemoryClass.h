@@ -138,7 +138,8 @@ public:
     boost::shared_ptr<ICIMInstance> FindInstance(const TCIMReference& path) const;
     void ClearInstances();
     // The instance index key: names folded, bindings sorted, values as written.
-    static std::string PathKey(const TCIMReference& path);
+    std::string PathKey(const TCIMReference& path) const;
+    TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
 
 private:
     friend class TMemoryNamespace;
