@@ -15,6 +15,7 @@
 #include "host/TCIMValue.h"
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
+#include "host/loader/TLoadJournal.h"
 
 struct XML_ParserStruct;
 
@@ -31,7 +32,8 @@ class TMemoryPropertyDecl;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
-// is logged with the file and line, and is thrown from Load.
+// is logged with the file and line, and is thrown from Load (or Parse), and
+// then Undo takes back what the document had changed.
 class TCIMXmlLoader {
 public:
     TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName);
@@ -50,6 +52,8 @@ public:
     char* Buffer(std::size_t& size);
     void Parse(std::size_t length, bool last);
     const TNamespacePopulator::TElementList& Loaded() const { return fLoaded; }
+    // After a fault: the namespace as the document found it.
+    void Undo();
 
 private:
     typedef TCIMXmlVocabulary::EElement EElement;
@@ -96,6 +100,8 @@ private:
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* text, int length);
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
+    static void OnDoctype(void* self, const char* name, const char* systemId, const char* publicId,
+                          int hasInternalSubset);
     static int OnExternalEntity(XML_ParserStruct* self, const char* context, const char* base, const char* systemId,
                                 const char* publicId);
     // Runs one callback's work unless a fault came first; a fault stops the parse.
@@ -115,6 +121,7 @@ private:
 
     void StartObject();
     void StartClass(const char** attributes);
+    void RefuseRedeclaration() const;
     void EndClass();
     void StartInstance(const char** attributes);
     void EndInstance();
@@ -161,6 +168,7 @@ private:
 
     boost::shared_ptr<ICIMNamespace> fTarget;
     std::string fFileName;
+    TLoadJournal fJournal;
     XML_ParserStruct* fParser;
     std::exception_ptr fFault;
     unsigned long fFaultLine;
@@ -178,6 +186,7 @@ private:
     std::vector<std::string_view> fArrayViews;
 
     std::string fClassName;
+    unsigned long fClassLine;
     boost::shared_ptr<ICIMClass> fClass;
     std::unordered_set<std::string> fClassesInFile;
     std::string fInstanceClassName;

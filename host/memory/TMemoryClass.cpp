@@ -324,6 +324,12 @@ bool TMemoryClass::HasSameDeclarations(const TMemoryClass& other) const
            fMethodDecls.IsSameAs(other.fMethodDecls, &TMemoryMethodDecl::AreSame);
 }
 
+void TMemoryClass::SetOrigin(const std::string& file, unsigned long line)
+{
+    fOriginFile = file;
+    fOriginLine = line;
+}
+
 // Own declarations only: what the source shares with its superclass is inherited here too.
 void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper)
 {

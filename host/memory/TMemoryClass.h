@@ -139,7 +139,15 @@ public:
     void ClearInstances();
     // The instance index key: names folded, bindings sorted, values as written.
     std::string PathKey(const TCIMReference& path) const;
-    TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
+
+    // Whether the class's own declarations are those of other (what a
+    // loader asks before it changes the class, to keep the class as it was).
+    bool HasSameDeclarations(const TMemoryClass& other) const;
+    // The file, and the line in it, that declared the class; empty for a
+    // class that no file declared.
+    void SetOrigin(const std::string& file, unsigned long line);
+    const std::string& GetOriginFile() const { return fOriginFile; }
+    unsigned long GetOriginLine() const { return fOriginLine; }
 
 private:
     friend class TMemoryNamespace;
@@ -177,7 +185,7 @@ private:
                                                    const std::string& role, const std::string& resultRole) const;
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
-    bool HasSameDeclarations(const TMemoryClass& other) const;
+    TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
     void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
@@ -210,6 +218,8 @@ private:
     TInstanceList fInstances;
     TInstanceIndex fInstanceIndex;
     std::map<std::string, TMethodHandler, TNoCase> fMethodHandlers;
+    std::string fOriginFile;
+    unsigned long fOriginLine = 0;
 };
 
 } // namespace NQOVKSV20
