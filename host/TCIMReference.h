@@ -21,7 +21,7 @@ public:
 
     // How deep references may nest in one path (Class.Ref={Class.Ref={...}}):
     // deeper is malformed, for whoever reads a path from outside.
-    static const std::size_t kMaxNesting = 32;
+    static constexpr std::size_t kMaxNesting = 32;
 
     TCIMReference() {}
     explicit TCIMReference(const std::string& className) : fClassName(className) {}

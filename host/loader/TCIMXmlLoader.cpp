@@ -553,6 +553,7 @@ void TCIMXmlLoader::StartClass(const char** attributes)
         Fail(TKSVStatusCode::kAlreadyExists, "class " + fClassName + " is declared twice in this file");
     }
     fClassLine = XML_GetCurrentLineNumber(fParser);
+    fExistingClass = fTarget->GetClass(fClassName, NoContext());
     RefuseRedeclaration();
     boost::shared_ptr<ICIMClass> superClass;
     if (superName != nullptr) {
@@ -576,7 +577,7 @@ void TCIMXmlLoader::StartClass(const char** attributes)
 // must not quietly change what the first one's subclasses inherit.
 void TCIMXmlLoader::RefuseRedeclaration() const
 {
-    const TMemoryClass* existing = dynamic_cast<const TMemoryClass*>(fTarget->GetClass(fClassName, NoContext()).get());
+    const TMemoryClass* existing = dynamic_cast<const TMemoryClass*>(fExistingClass.get());
     if (existing != nullptr && !existing->GetOriginFile().empty() && existing->GetOriginFile() != fFileName) {
         Fail(TKSVStatusCode::kAlreadyExists,
              "class " + fClassName + " is declared again; " + existing->GetOriginFile() + ", line " +
@@ -588,10 +589,9 @@ void TCIMXmlLoader::RefuseRedeclaration() const
 // already there (from this same file) so that loading a file again changes nothing.
 void TCIMXmlLoader::EndClass()
 {
-    boost::shared_ptr<ICIMClass> existing = fTarget->GetClass(fClassName, NoContext());
-    boost::shared_ptr<ICIMClass>& loaded = existing ? existing : fClass;
-    if (existing) {
-        fJournal.ChangeClass(existing, fClass);
+    const boost::shared_ptr<ICIMClass>& loaded = fExistingClass ? fExistingClass : fClass;
+    if (fExistingClass) {
+        fJournal.ChangeClass(fExistingClass, fClass);
     } else {
         fJournal.AddClass(fClass);
     }
@@ -600,6 +600,7 @@ void TCIMXmlLoader::EndClass()
     }
     fLoaded.push_back(loaded);
     fClass.reset();
+    fExistingClass.reset();
 }
 
 void TCIMXmlLoader::StartInstance(const char** attributes)

@@ -188,6 +188,8 @@ private:
     std::string fClassName;
     unsigned long fClassLine;
     boost::shared_ptr<ICIMClass> fClass;
+    // The class of that name the namespace held when the class began.
+    boost::shared_ptr<ICIMClass> fExistingClass;
     std::unordered_set<std::string> fClassesInFile;
     std::string fInstanceClassName;
     boost::shared_ptr<ICIMClass> fInstanceClass;

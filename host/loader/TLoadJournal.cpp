@@ -19,14 +19,16 @@ TContextMap NoContext()
     return TContextMap();
 }
 
-// Whether existing would come out of taking source's declarations as it is.
-bool ChangesNothing(const ICIMClass& existing, const ICIMClass& source)
+// The class of this model that would come out of taking source's
+// declarations as it is, or null.
+TMemoryClass* Unchanged(ICIMClass& existing, const ICIMClass& source)
 {
-    const TMemoryClass* before = dynamic_cast<const TMemoryClass*>(&existing);
+    TMemoryClass* before = dynamic_cast<TMemoryClass*>(&existing);
     const TMemoryClass* after = dynamic_cast<const TMemoryClass*>(&source);
-    return before != nullptr && after != nullptr &&
-           before->GetSuperClass(NoContext()) == after->GetSuperClass(NoContext()) &&
-           before->HasSameDeclarations(*after);
+    const bool same = before != nullptr && after != nullptr &&
+                      before->GetSuperClass(NoContext()) == after->GetSuperClass(NoContext()) &&
+                      before->HasSameDeclarations(*after);
+    return same ? before : nullptr;
 }
 
 } // namespace
@@ -69,8 +71,9 @@ void TLoadJournal::AddClass(const boost::shared_ptr<ICIMClass>& added)
 // changes something: the same file loaded again costs no copy.
 void TLoadJournal::ChangeClass(const boost::shared_ptr<ICIMClass>& existing, const boost::shared_ptr<ICIMClass>& source)
 {
-    if (ChangesNothing(*existing, *source)) {
-        existing->ModifyClass(source, NoContext());
+    if (TMemoryClass* unchanged = Unchanged(*existing, *source)) {
+        // All that ModifyClass does then, without comparing the two again.
+        unchanged->DropStaleStaticValues();
         return;
     }
     const boost::shared_ptr<ICIMClass> before =

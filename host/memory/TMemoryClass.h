@@ -143,6 +143,9 @@ public:
     // Whether the class's own declarations are those of other (what a
     // loader asks before it changes the class, to keep the class as it was).
     bool HasSameDeclarations(const TMemoryClass& other) const;
+    // Drops the static values whose declaration has gone or changed its
+    // type: what a change that keeps every own declaration still does.
+    void DropStaleStaticValues();
     // The file, and the line in it, that declared the class; empty for a
     // class that no file declared.
     void SetOrigin(const std::string& file, unsigned long line);
@@ -186,7 +189,6 @@ private:
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
     TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
-    void DropStaleStaticValues();
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
     TInstanceIndex::iterator FindIndexEntry(const boost::shared_ptr<ICIMInstance>& instance);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/ICIMInstance.h"
 #include "host/ICIMPropertyDecl.h"
+#include "host/TCIMReference.h"
 #include "host/TKSVException.h"
 #include "tests/loader/LoaderFixture.h"
 
@@ -195,6 +197,28 @@ TEST_F(LoaderFixture, LeavesNothingOfAFileThatFailsPartWay)
                                        TContextMap());
     EXPECT_EQ(subclasses, 0);
     EXPECT_EQ(fLog->LinesAt(0).size(), 1u);
+}
+
+// An instance that the failed file replaced comes back.
+TEST_F(LoaderFixture, AFailedFileGivesBackTheInstancesItReplaced)
+{
+    const std::string keyed = Object("<CLASS NAME=\"A\"><PROPERTY NAME=\"K\" TYPE=\"string\"><QUALIFIER NAME=\"Key\" "
+                                     "TYPE=\"boolean\"><VALUE>true</VALUE></QUALIFIER></PROPERTY><PROPERTY NAME=\"V\" "
+                                     "TYPE=\"string\"/></CLASS>");
+    const auto instance = [](const char* value) {
+        return Object(std::string("<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"K\" TYPE=\"string\"><VALUE>k</VALUE>"
+                                  "</PROPERTY><PROPERTY NAME=\"V\" TYPE=\"string\"><VALUE>") +
+                      value + "</VALUE></PROPERTY></INSTANCE>");
+    };
+    LoadText(ClassDocument(keyed + instance("old")));
+    const TCIMReference path = TCIMReference::Parse("A.K=\"k\"");
+    const boost::shared_ptr<ICIMInstance> old = fNamespace->GetInstance(path, TContextMap());
+    ASSERT_TRUE(old);
+
+    EXPECT_THROW(LoadText(ClassDocument(keyed + instance("new") + Object("<INSTANCE CLASSNAME=\"Nope\"/>"))),
+                 TKSVException);
+    EXPECT_EQ(fNamespace->GetInstance(path, TContextMap()), old);
+    EXPECT_EQ(fNamespace->GetInstanceCount(), 1u);
 }
 
 // A faulty update of a class already in the namespace leaves it as it was.
