@@ -100,17 +100,19 @@ const char* KindOf(mode_t mode)
     throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), text);
 }
 
-// Read only as a regular file: anything else can block or never end. Looked
-// at before the open, which a socket refuses and a FIFO with no writer would
-// wait in, and opened without waiting in case it changed in between.
+// Read only as a regular file: anything else can block or never end. Opened
+// without waiting (a FIFO with no writer would wait in the open) and looked
+// at before the first read; a socket cannot be opened at all, so a failed
+// open is told by the kind of file where that is why.
 int OpenRegularFile(const std::string& path, struct stat& status)
 {
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        RefuseKind(path, status.st_mode);
-    }
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        FailToRead(path, "open", errno);
+        const int error = errno;
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            RefuseKind(path, status.st_mode);
+        }
+        FailToRead(path, "open", error);
     }
     if (::fstat(descriptor, &status) != 0) {
         const int error = errno;
