@@ -2,7 +2,9 @@
 // instance of the same file size whose key holds N plain bindings, measured
 // in the same run: the time, the heap the repository holds afterwards and
 // the length of the instance's path as text. Past the nesting limit the
-// load is refused, which must cost less than the flat load, not more.
+// load is refused, which must cost less than the flat load, not more. The
+// heap counters miss small blocks that malloc's per-thread cache hands out
+// again; GLIBC_TUNABLES=glibc.malloc.tcache_count=0 counts them too.
 #include <cstddef>
 #include <exception>
 #include <string>
