@@ -13,6 +13,8 @@
 
 namespace NQOVKSV20 {
 
+class TCIMReference;
+
 // A typed CIM value: null, a scalar or an array. Elements are kept as their
 // canonical CIM-XML text, so a value read from a file is written back as read.
 class TCIMValue {
@@ -93,6 +95,10 @@ public:
     // The same from texts that live elsewhere: a loader's buffer, say.
     static TCIMValue FromTextViews(ECIMType type, const std::vector<std::string_view>& texts);
     static TCIMValue Null(ECIMType type, bool isArray = false);
+    // A reference to the path, its canonical text taken as it is: a path is
+    // valid by construction, and reading it back at every level of a nested
+    // path would cost as many passes as there are levels.
+    static TCIMValue FromPath(const TCIMReference& path);
 
     TCIMType GetType() const { return TCIMType(fType); }
     bool IsArray() const { return fArray; }

@@ -20,9 +20,11 @@ public:
 
     // Returns what was loaded, in file order: qualifier declarations, classes
     // and instances. A fault is logged at severity 0 with the file and line,
-    // then thrown as TKSVException; what the file added before it stays, and
-    // a class is added whole or not at all. A class already in the namespace
-    // is updated from the file, so loading the same file twice changes nothing.
+    // then thrown as TKSVException; the file is loaded whole or not at all,
+    // so after a fault the namespace is as the file found it. A class already
+    // in the namespace is updated from the file, so loading the same file
+    // twice changes nothing; one that another file declared is a fault. Only
+    // a regular file is read: a FIFO, device, socket or directory is a fault.
     static TElementList PopulateFromXMLFile(boost::shared_ptr<ICIMNamespace> target, std::string path);
 
     // Loads from text in memory; fileName names it in messages.

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=build-fuzz
-targets=(fuzz_schema_list fuzz_cimxml fuzz_wbem_request fuzz_mof fuzz_basic_auth)
+targets=(fuzz_schema_list fuzz_cimxml fuzz_wbem_request fuzz_mof fuzz_basic_auth fuzz_object_path)
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ -z "${JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4

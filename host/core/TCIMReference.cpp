@@ -69,6 +69,12 @@ std::string Quote(const std::string& text)
 // it is written as a quoted text so that writing never fails.
 std::string WriteValue(const TCIMValue& value)
 {
+    // A reference's text is a path already: written as it is.
+    if (value.GetType() == TCIMValue::TCIMType::kReference && !value.IsNull() && !value.IsArray()) {
+        std::string text("{");
+        text += value.GetElement(0);
+        return text += '}';
+    }
     std::string text;
     for (const std::string_view element : value.GetElements()) {
         if (!text.empty()) {
@@ -93,17 +99,26 @@ bool IsNamePart(char c)
     return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c));
 }
 
-// Reads the untyped WBEM URI form: Class.Key="text",Key=42,Key=true or Class=@.
+// Reads the untyped WBEM URI form: Class.Key="text",Key=42,Key=true or
+// Class=@, and references to other paths in braces: Class.Key={Other.Key=1}.
 class TPathReader {
 public:
-    explicit TPathReader(const std::string& text) : fText(text), fPos(0) {}
+    explicit TPathReader(const std::string& text) : fText(text), fPos(0), fDepth(0) {}
 
     TCIMReference Read()
+    {
+        TCIMReference path = ReadPath();
+        ExpectEnd();
+        return path;
+    }
+
+private:
+    // Up to the end of the text, or of the braces of a reference.
+    TCIMReference ReadPath()
     {
         TCIMReference path(ReadName("a class name"));
         if (Accept('=')) {
             Expect('@', "'@' after '='");
-            ExpectEnd();
             return path;
         }
         Expect('.', "'.' or \"=@\" after the class name");
@@ -116,11 +131,24 @@ public:
             Expect('=', "'=' after the key name");
             path.AddKeyBinding(name, ReadValue());
         } while (Accept(','));
-        ExpectEnd();
         return path;
     }
 
-private:
+    // Checked before the nested path is read, so a deep one costs no more than its text.
+    TCIMValue ReadReference()
+    {
+        const std::string::size_type open = fPos - 1;
+        if (++fDepth > TCIMReference::kMaxNesting) {
+            Fail(open, "references nest deeper than " + std::to_string(TCIMReference::kMaxNesting) + " levels");
+        }
+        const TCIMReference path = ReadPath();
+        if (!Accept('}')) {
+            Fail(AtEnd() ? open : fPos, AtEnd() ? "reference not closed" : "expected ',' or '}'");
+        }
+        --fDepth;
+        return TCIMValue::FromPath(path);
+    }
+
     [[noreturn]] void Fail(std::string::size_type at, const std::string& what) const
     {
         const std::string shown = fText.size() > 80 ? fText.substr(0, 77) + "..." : fText;
@@ -154,6 +182,7 @@ private:
             Fail(fPos, "expected ',' or the end");
         }
     }
+    bool AtValueEnd() const { return AtEnd() || fText[fPos] == ',' || (fDepth > 0 && fText[fPos] == '}'); }
 
     std::string ReadName(const std::string& what)
     {
@@ -172,8 +201,11 @@ private:
         if (Accept('"')) {
             return TCIMValue(ReadQuoted());
         }
+        if (Accept('{')) {
+            return ReadReference();
+        }
         const std::string::size_type start = fPos;
-        while (!AtEnd() && fText[fPos] != ',') {
+        while (!AtValueEnd()) {
             ++fPos;
         }
         const std::string word = fText.substr(start, fPos - start);
@@ -227,6 +259,8 @@ private:
 
     const std::string& fText;
     std::string::size_type fPos;
+    // How many braces are open.
+    std::size_t fDepth;
 };
 
 // The canonical text with the class and key names in lower case.

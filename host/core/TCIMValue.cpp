@@ -413,6 +413,14 @@ std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
     return packed;
 }
 
+TCIMValue TCIMValue::FromPath(const TCIMReference& path)
+{
+    TCIMValue value = Null(TCIMType::kReference, false);
+    value.fText = path.ToString();
+    value.fNull = false;
+    return value;
+}
+
 TCIMValue TCIMValue::Null(ECIMType type, bool isArray)
 {
     TCIMValue value;

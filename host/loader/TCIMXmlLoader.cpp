@@ -114,10 +114,11 @@ TContextMap NoContext()
 } // namespace
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
-    : fTarget(target), fFileName(fileName), fParser(XML_ParserCreate(nullptr)), fFaultLine(0), fTextLength(0),
-      fClassMemory(nullptr), fHaveObjectPath(false), fPropertyMemory(nullptr), fMethodMemory(nullptr),
-      fParameterMemory(nullptr), fPropertyOrigin(nullptr), fMethodOrigin(nullptr), fParameterOrigin(nullptr),
-      fFollowed(V::kDocument), fHaveReference(false), fKeyType(T::kNull), fKeyNumeric(false)
+    : fTarget(target), fFileName(fileName), fJournal(target, fileName), fParser(XML_ParserCreate(nullptr)),
+      fFaultLine(0), fTextLength(0), fClassLine(0), fClassMemory(nullptr), fHaveObjectPath(false),
+      fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr), fPropertyOrigin(nullptr),
+      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fHaveReference(false),
+      fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -137,6 +138,9 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     XML_SetExternalEntityRefHandler(fParser, &TCIMXmlLoader::OnExternalEntity);
     XML_SetExternalEntityRefHandlerArg(fParser, this);
     XML_SetSkippedEntityHandler(fParser, &TCIMXmlLoader::OnSkippedEntity);
+    // Schema files declare no entities (a few declared ones can grow one text
+    // without bound), nor anything else an internal subset could hold.
+    XML_SetStartDoctypeDeclHandler(fParser, &TCIMXmlLoader::OnDoctype);
     XML_SetParamEntityParsing(fParser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
@@ -155,6 +159,12 @@ TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::siz
         length -= piece;
     } while (length > 0);
     return fLoaded;
+}
+
+void TCIMXmlLoader::Undo()
+{
+    fJournal.Undo();
+    fLoaded.clear();
 }
 
 char* TCIMXmlLoader::Buffer(std::size_t& size)
@@ -222,6 +232,19 @@ void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParamete
         loader.Fail(TKSVStatusCode::kParseError, std::string("entity ") + (isParameterEntity ? "%" : "&") + name +
                                                      "; is not defined here (external entities are not read)");
     });
+}
+
+// Told before the subset is read: a parameter entity in it would go unseen.
+void TCIMXmlLoader::OnDoctype(void* self, const char* name, const char*, const char*, int hasInternalSubset)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (hasInternalSubset) {
+        loader.Guard([&] {
+            loader.Fail(TKSVStatusCode::kParseError, std::string("DOCTYPE ") + name +
+                                                         " has an internal subset: a schema file declares no "
+                                                         "entities (or anything else) of its own");
+        });
+    }
 }
 
 // The handler's argument is the loader, set with XML_SetExternalEntityRefHandlerArg.
@@ -535,6 +558,9 @@ void TCIMXmlLoader::StartClass(const char** attributes)
     if (!fClassesInFile.insert(Lower(fClassName)).second) {
         Fail(TKSVStatusCode::kAlreadyExists, "class " + fClassName + " is declared twice in this file");
     }
+    fClassLine = XML_GetCurrentLineNumber(fParser);
+    fExistingClass = fTarget->GetClass(fClassName, NoContext());
+    RefuseRedeclaration();
     boost::shared_ptr<ICIMClass> superClass;
     if (superName != nullptr) {
         if (!IsCIMName(superName)) {
@@ -553,20 +579,36 @@ void TCIMXmlLoader::StartClass(const char** attributes)
     fClassMemory = dynamic_cast<TMemoryClass*>(fClass.get());
 }
 
+// A class that another file declared stays as that file made it: two files
+// of one list that declare one class are a fault of the list, and the second
+// must not quietly change what the first one's subclasses inherit.
+void TCIMXmlLoader::RefuseRedeclaration() const
+{
+    const TMemoryClass* existing = dynamic_cast<const TMemoryClass*>(fExistingClass.get());
+    if (existing != nullptr && !existing->GetOriginFile().empty() && existing->GetOriginFile() != fFileName) {
+        Fail(TKSVStatusCode::kAlreadyExists,
+             "class " + fClassName + " is declared again; " + existing->GetOriginFile() + ", line " +
+                 std::to_string(existing->GetOriginLine()) + " declared it, and that declaration stays");
+    }
+}
+
 // The class is complete: it joins the namespace whole, or updates the class
-// already there so that loading a file again changes nothing.
+// already there (from this same file) so that loading a file again changes nothing.
 void TCIMXmlLoader::EndClass()
 {
-    boost::shared_ptr<ICIMClass> existing = fTarget->GetClass(fClassName, NoContext());
-    if (existing) {
-        existing->ModifyClass(fClass, NoContext());
-        fLoaded.push_back(existing);
+    const boost::shared_ptr<ICIMClass>& loaded = fExistingClass ? fExistingClass : fClass;
+    if (fExistingClass) {
+        fJournal.ChangeClass(fExistingClass, fClass);
     } else {
-        fClass->AddToNamespace(NoContext());
-        fLoaded.push_back(fClass);
+        fJournal.AddClass(fClass);
     }
+    if (TMemoryClass* memory = dynamic_cast<TMemoryClass*>(loaded.get())) {
+        memory->SetOrigin(fFileName, fClassLine);
+    }
+    fLoaded.push_back(loaded);
     fClass.reset();
     fClassMemory = nullptr;
+    fExistingClass.reset();
 }
 
 void TCIMXmlLoader::StartInstance(const char** attributes)
@@ -589,7 +631,7 @@ void TCIMXmlLoader::EndInstance()
         fInstance->SetPath(fObjectPath);
         fHaveObjectPath = false;
     }
-    fInstanceClass->AddInstance(fInstance);
+    fJournal.AddInstance(fInstanceClass, fInstance);
     fLoaded.push_back(fInstance);
     fInstance.reset();
     fInstanceClass.reset();
@@ -659,7 +701,7 @@ void TCIMXmlLoader::EndQualifierDeclaration()
     }
     const TCIMValue value = TakeValue(fQualifier.fValue, fQualifier.fType, isArray);
     boost::shared_ptr<ICIMQualifierDecl> decl =
-        fTarget->AllocateQualifierDecl(fQualifier.fName, value, fQualifier.fScope, fQualifier.fFlavor, NoContext());
+        fJournal.SetQualifierDecl(fQualifier.fName, value, fQualifier.fScope, fQualifier.fFlavor);
     fLoaded.push_back(decl);
     // Qualifiers met from here on see the new declaration.
     fDeclCache.clear();
@@ -1097,7 +1139,7 @@ void TCIMXmlLoader::EndValueReference()
         Fail(TKSVStatusCode::kParseError, "VALUE.REFERENCE holds no path");
     }
     fHaveReference = false;
-    TCIMValue value = TCIMValue::FromText(T::kReference, fReference.ToString());
+    TCIMValue value = TCIMValue::FromPath(fReference);
     if (Parent() == V::kPropertyReference) {
         SetValue(fProperty.fValue, std::move(value));
     } else {
@@ -1109,6 +1151,11 @@ void TCIMXmlLoader::EndValueReference()
 
 void TCIMXmlLoader::StartInstanceName(const char** attributes)
 {
+    // Each path nested in another is one level; deeper ones stop before they are read.
+    if (fPaths.size() > TCIMReference::kMaxNesting) {
+        Fail(TKSVStatusCode::kInvalidParameter,
+             "references nest deeper than " + std::to_string(TCIMReference::kMaxNesting) + " levels");
+    }
     fPaths.push_back(TPathState());
     fPaths.back().fPath.SetClassName(RequiredName(attributes, "CLASSNAME"));
 }

@@ -17,6 +17,7 @@
 #include "host/TNamespacePopulator.h"
 #include "host/loader/TCIMXmlVocabulary.h"
 #include "host/loader/TInheritedQualifiers.h"
+#include "host/loader/TLoadJournal.h"
 
 struct XML_ParserStruct;
 
@@ -34,7 +35,8 @@ class TMemoryPropertyDecl;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
-// is logged with the file and line, and is thrown from Load.
+// is logged with the file and line, and is thrown from Load (or Parse), and
+// then Undo takes back what the document had changed.
 class TCIMXmlLoader {
 public:
     TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName);
@@ -53,6 +55,8 @@ public:
     char* Buffer(std::size_t& size);
     void Parse(std::size_t length, bool last);
     const TNamespacePopulator::TElementList& Loaded() const { return fLoaded; }
+    // After a fault: the namespace as the document found it.
+    void Undo();
 
 private:
     typedef TCIMXmlVocabulary::EElement EElement;
@@ -101,6 +105,8 @@ private:
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* text, int length);
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
+    static void OnDoctype(void* self, const char* name, const char* systemId, const char* publicId,
+                          int hasInternalSubset);
     static int OnExternalEntity(XML_ParserStruct* self, const char* context, const char* base, const char* systemId,
                                 const char* publicId);
     // Runs one callback's work unless a fault came first; a fault stops the parse.
@@ -120,6 +126,7 @@ private:
 
     void StartObject();
     void StartClass(const char** attributes);
+    void RefuseRedeclaration() const;
     void EndClass();
     void StartInstance(const char** attributes);
     void EndInstance();
@@ -173,6 +180,7 @@ private:
 
     boost::shared_ptr<ICIMNamespace> fTarget;
     std::string fFileName;
+    TLoadJournal fJournal;
     XML_ParserStruct* fParser;
     std::exception_ptr fFault;
     unsigned long fFaultLine;
@@ -190,8 +198,11 @@ private:
     std::vector<std::string_view> fArrayViews;
 
     std::string fClassName;
+    unsigned long fClassLine;
     boost::shared_ptr<ICIMClass> fClass;
     TMemoryClass* fClassMemory;
+    // The class of that name the namespace held when the class began.
+    boost::shared_ptr<ICIMClass> fExistingClass;
     std::unordered_set<std::string> fClassesInFile;
     std::string fInstanceClassName;
     boost::shared_ptr<ICIMClass> fInstanceClass;

@@ -75,20 +75,67 @@ std::size_t ReadSome(int descriptor, char* buffer, std::size_t size, const std::
     }
 }
 
+const char* KindOf(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "a directory";
+    case S_IFIFO:
+        return "a FIFO";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    default:
+        return "a special file";
+    }
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, mode_t mode)
+{
+    const std::string text = path + ": cannot read: " + KindOf(mode) + ", not a regular file";
+    TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
+    throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), text);
+}
+
+// Read only as a regular file: anything else can block or never end. Opened
+// without waiting (a FIFO with no writer would wait in the open) and looked
+// at before the first read; a socket cannot be opened at all, so a failed
+// open is told by the kind of file where that is why.
+int OpenRegularFile(const std::string& path, struct stat& status)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            RefuseKind(path, status.st_mode);
+        }
+        FailToRead(path, "open", error);
+    }
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        FailToRead(path, "read", error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        RefuseKind(path, status.st_mode);
+    }
+    return descriptor;
+}
+
 // Reads the file straight into the loader's parser, piece by piece. The
 // parser must learn which piece is the last with that piece: told only
 // afterwards, it scans the whole document a second time.
 TNamespacePopulator::TElementList LoadFile(TCIMXmlLoader& loader, const std::string& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        FailToRead(path, "open", errno);
-    }
-    TFileCloser closer(descriptor);
     struct stat status;
+    const int descriptor = OpenRegularFile(path, status);
+    TFileCloser closer(descriptor);
     // The size is a hint only: the file may change while it is read.
-    std::size_t piece =
-        ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1;
+    std::size_t piece = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1;
     char next[kNextPiece];
     for (;;) {
         char* buffer = loader.Buffer(piece);
@@ -124,7 +171,12 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost
     }
     RequireTarget(target, path);
     TCIMXmlLoader loader(target, path);
-    return LoadFile(loader, path);
+    try {
+        return LoadFile(loader, path);
+    } catch (...) {
+        loader.Undo();
+        throw;
+    }
 }
 
 TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost::shared_ptr<ICIMNamespace> target,
@@ -133,7 +185,12 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLText(boost
 {
     RequireTarget(target, fileName);
     TCIMXmlLoader loader(target, fileName);
-    return loader.Load(text.data(), text.size());
+    try {
+        return loader.Load(text.data(), text.size());
+    } catch (...) {
+        loader.Undo();
+        throw;
+    }
 }
 
 TNamespacePopulator::TPopulateFunction TNamespacePopulator::SetPopulateFunction(TPopulateFunction function)

@@ -326,6 +326,12 @@ bool TMemoryClass::HasSameDeclarations(const TMemoryClass& other) const
            fMethodDecls.IsSameAs(other.fMethodDecls, &TMemoryMethodDecl::AreSame);
 }
 
+void TMemoryClass::SetOrigin(const std::string& file, unsigned long line)
+{
+    fOriginFile = file;
+    fOriginLine = line;
+}
+
 // Own declarations only: what the source shares with its superclass is inherited here too.
 void TMemoryClass::TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper)
 {
@@ -937,13 +943,32 @@ bool TMemoryClass::VisitInstances(const boost::function<bool(boost::shared_ptr<I
     return true;
 }
 
-std::string TMemoryClass::PathKey(const TCIMReference& path)
+std::string TMemoryClass::PathKey(const TCIMReference& path) const
 {
     TCIMReference folded(TNoCase::Lower(path.GetClassName()));
     for (const auto& binding : path.GetKeyBindings()) {
-        folded.AddKeyBinding(TNoCase::Lower(binding.first), binding.second);
+        folded.AddKeyBinding(TNoCase::Lower(binding.first), KeyValue(binding.first, binding.second));
     }
     return folded.ToString();
+}
+
+// A path typed as text cannot tell a reference from a string: a quoted path
+// given for a reference key is taken as the reference it names.
+TCIMValue TMemoryClass::KeyValue(const std::string& name, const TCIMValue& value) const
+{
+    if (value.GetType() != TCIMValue::TCIMType::kString || value.IsArray() || value.IsNull()) {
+        return value;
+    }
+    const boost::shared_ptr<ICIMPropertyDecl> decl = GetPropertyDecl(name, TContextMap());
+    if (!decl || decl->GetDefaultValue().GetType() != TCIMValue::TCIMType::kReference) {
+        return value;
+    }
+    try {
+        return TCIMValue::FromPath(TCIMReference::Parse(value.ToString()));
+    } catch (const TKSVException&) {
+        // No path: it names no instance, and stays as it is.
+        return value;
+    }
 }
 
 void TMemoryClass::CheckKeys(const TCIMReference& path) const

@@ -145,7 +145,19 @@ public:
     boost::shared_ptr<ICIMInstance> FindInstance(const TCIMReference& path) const;
     void ClearInstances();
     // The instance index key: names folded, bindings sorted, values as written.
-    static std::string PathKey(const TCIMReference& path);
+    std::string PathKey(const TCIMReference& path) const;
+
+    // Whether the class's own declarations are those of other (what a
+    // loader asks before it changes the class, to keep the class as it was).
+    bool HasSameDeclarations(const TMemoryClass& other) const;
+    // Drops the static values whose declaration has gone or changed its
+    // type: what a change that keeps every own declaration still does.
+    void DropStaleStaticValues();
+    // The file, and the line in it, that declared the class; empty for a
+    // class that no file declared.
+    void SetOrigin(const std::string& file, unsigned long line);
+    const std::string& GetOriginFile() const { return fOriginFile; }
+    unsigned long GetOriginLine() const { return fOriginLine; }
 
 private:
     friend class TMemoryNamespace;
@@ -183,12 +195,11 @@ private:
                                                    const std::string& role, const std::string& resultRole) const;
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
-    bool HasSameDeclarations(const TMemoryClass& other) const;
     void ShareWithOrigins();
     // The class's name as its declarations' origin, made once.
     const boost::shared_ptr<const std::string>& OriginName();
     template <class T> T* NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const;
-    void DropStaleStaticValues();
+    TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;
     TInstanceIndex::iterator FindIndexEntry(const boost::shared_ptr<ICIMInstance>& instance);
@@ -221,6 +232,8 @@ private:
     TInstanceList fInstances;
     TInstanceIndex fInstanceIndex;
     std::map<std::string, TMethodHandler, TNoCase> fMethodHandlers;
+    std::string fOriginFile;
+    unsigned long fOriginLine = 0;
 };
 
 } // namespace NQOVKSV20

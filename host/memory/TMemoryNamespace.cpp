@@ -118,6 +118,15 @@ boost::shared_ptr<ICIMQualifierDecl> TMemoryNamespace::GetQualifierDecl(const st
     return fQualifierDecls.Find(name);
 }
 
+void TMemoryNamespace::RestoreQualifierDecl(const std::string& name, boost::shared_ptr<ICIMQualifierDecl> previous)
+{
+    if (previous) {
+        fQualifierDecls.Put(previous);
+    } else {
+        fQualifierDecls.Remove(name);
+    }
+}
+
 void TMemoryNamespace::EnumerateQualifierDecls(
     const boost::function<bool(boost::shared_ptr<ICIMQualifierDecl>)>& callback, TContextMap) const
 {

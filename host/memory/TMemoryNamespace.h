@@ -43,6 +43,9 @@ public:
                                                                ICIMQualifierDecl::EFlavor flavor,
                                                                TContextMap context) override;
     boost::shared_ptr<ICIMQualifierDecl> GetQualifierDecl(const std::string& name, TContextMap context) const override;
+    // Undoes AllocateQualifierDecl: puts back the declaration it replaced,
+    // or drops the name when it replaced none.
+    void RestoreQualifierDecl(const std::string& name, boost::shared_ptr<ICIMQualifierDecl> previous);
     void EnumerateQualifierDecls(const boost::function<bool(boost::shared_ptr<ICIMQualifierDecl>)>& callback,
                                  TContextMap context) const override;
     // TKSVException kNotSupported.

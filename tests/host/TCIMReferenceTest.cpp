@@ -67,8 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"A.S=\"q\\\"uote\\\\back\"", "A", {{"S", T::kString, "q\"uote\\back"}}, "A.S=\"q\\\"uote\\\\back\""},
         TParseCase{
             "A.S=\"a,b=c\",T=\"\"", "A", {{"S", T::kString, "a,b=c"}, {"T", T::kString, ""}}, "A.S=\"a,b=c\",T=\"\""},
-        // A reference key holds a whole path, quoted and escaped.
+        // A quoted path is the string it is written as; a reference stands in
+        // braces, its own bindings sorted, its quotes escaped once, at its level.
         TParseCase{"A.Ref=\"B.K=\\\"v\\\"\"", "A", {{"Ref", T::kString, "B.K=\"v\""}}, "A.Ref=\"B.K=\\\"v\\\"\""},
+        TParseCase{"A.Ref={B.Z=1,K=\"v\\\"\"},Id=2",
+                   "A",
+                   {{"Ref", T::kReference, "B.K=\"v\\\"\",Z=1"}, {"Id", T::kUint64, "2"}},
+                   "A.Id=2,Ref={B.K=\"v\\\"\",Z=1}"},
+        TParseCase{
+            "A.R={B.R={C=@},S=\"}{\"}", "A", {{"R", T::kReference, "B.R={C=@},S=\"}{\""}}, "A.R={B.R={C=@},S=\"}{\"}"},
         TParseCase{"_x\xc3\xa9.\xc3\xa9t\xc3\xa9=1",
                    "_x\xc3\xa9",
                    {{"\xc3\xa9t\xc3\xa9", T::kUint64, "1"}},
@@ -101,6 +108,11 @@ TEST(TCIMReferenceTest, MalformedPathsFailWithThePositionOfTheFault)
         {"A.Name=99999999999999999999", 8},
         {"A.Name=\"x\"junk", 11},
         {"1A.Name=1", 1},
+        {"A.R={B.K=1", 5},
+        {"A.R={B.K=1}}", 12},
+        {"A.R={B.K=1;C=2}", 10},
+        {"A.K=1}", 5},
+        {"A.R={}", 6},
     };
     for (const auto& test : cases) {
         try {
@@ -111,6 +123,50 @@ TEST(TCIMReferenceTest, MalformedPathsFailWithThePositionOfTheFault)
             EXPECT_NE(error.GetDetail().find("at character " + std::to_string(test.fCharacter) + ":"),
                       std::string::npos)
                 << test.fText << ": " << error.GetDetail();
+        }
+    }
+}
+
+// levels references, one in another, around a leaf with the characters a path escapes.
+std::string Nested(size_t levels)
+{
+    std::string text = "L.K=\"a \\\"q\\\" \\\\ b\"";
+    for (size_t i = 0; i < levels; ++i) {
+        text = "N.R={" + text + "}";
+    }
+    return text;
+}
+
+TEST(TCIMReferenceTest, NestedReferencesKeepTheirTypeAndTheTextGrowsByTheSameAtEveryLevel)
+{
+    const TCIMReference path = TCIMReference::Parse(Nested(TCIMReference::kMaxNesting));
+    EXPECT_EQ(path.ToString(), Nested(TCIMReference::kMaxNesting));
+    EXPECT_EQ(path.ToString().size(), Nested(0).size() + 6 * TCIMReference::kMaxNesting);
+    std::string inner = path.ToString();
+    for (size_t depth = TCIMReference::kMaxNesting; depth > 0; --depth) {
+        const TCIMReference level = TCIMReference::Parse(inner);
+        const TCIMValue* value = level.GetKeyValue("R");
+        ASSERT_NE(value, nullptr) << depth;
+        ASSERT_EQ(value->GetType(), T::kReference) << depth;
+        inner = value->ToString();
+    }
+    EXPECT_EQ(inner, Nested(0));
+}
+
+// Refused at the brace that opens one level too many, the rest unread.
+TEST(TCIMReferenceTest, ReferencesNestedDeeperThanTheLimitAreMalformed)
+{
+    const size_t tooDeep = 5 * (TCIMReference::kMaxNesting + 1);
+    for (const size_t levels : {TCIMReference::kMaxNesting + 1, size_t(1000)}) {
+        try {
+            TCIMReference::Parse(Nested(levels));
+            ADD_FAILURE() << levels << " levels read";
+        } catch (const TKSVException& error) {
+            EXPECT_EQ(error.GetCode(), TKSVStatusCode::kInvalidParameter);
+            EXPECT_NE(error.GetDetail().find("at character " + std::to_string(tooDeep) +
+                                             ": references nest deeper than 32 levels"),
+                      std::string::npos)
+                << error.GetDetail();
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/ICIMInstance.h"
 #include "host/ICIMPropertyDecl.h"
+#include "host/TCIMReference.h"
 #include "host/TKSVException.h"
 #include "tests/loader/LoaderFixture.h"
 
@@ -124,8 +126,16 @@ const TMalformedCase kMalformed[] = {
      S::kInvalidParameter, 3, "a key without a name needs a class with exactly one key"},
     {"undefined entity", "<!DOCTYPE CIM SYSTEM \"cim.dtd\">\n<CIM>&ext;</CIM>", S::kParseError, 2,
      "entity &ext; is not defined here"},
+    // Entity declarations of every kind, and a parameter entity that expat
+    // would skip unseen: any internal subset is refused where it starts.
     {"external entity", "<!DOCTYPE CIM [<!ENTITY ext SYSTEM \"/etc/hostname\">]>\n<CIM>\n&ext;</CIM>", S::kParseError,
-     3, "external entity \"/etc/hostname\" is not read"},
+     1, "DOCTYPE CIM has an internal subset: a schema file declares no entities"},
+    {"internal entity", "\n<!DOCTYPE CIM [\n<!ENTITY e \"x\">]>\n<CIM>&e;</CIM>", S::kParseError, 2,
+     "has an internal subset"},
+    {"parameter entity", "<!DOCTYPE CIM [\n<!ENTITY % p \"\">\n%p;]>\n<CIM/>", S::kParseError, 1,
+     "has an internal subset"},
+    {"parameter entity reference", "<!DOCTYPE CIM SYSTEM \"cim.dtd\" [%p;]>\n<CIM/>", S::kParseError, 1,
+     "has an internal subset"},
 };
 
 class MalformedDocumentTest : public LoaderFixture, public ::testing::WithParamInterface<TMalformedCase> {};
@@ -159,24 +169,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedDocumentTest, ::testing::ValuesIn(kMalf
                              return name;
                          });
 
-// What the file declared before the fault stays; the class at fault is not added.
-TEST_F(LoaderFixture, KeepsWhatCameBeforeAFaultAndNoPartOfTheFaultyClass)
+// A file that fails part way leaves nothing behind: not its qualifier
+// declarations (a replaced one comes back), not the classes before the fault,
+// and a class it had changed is as it was.
+TEST_F(LoaderFixture, LeavesNothingOfAFileThatFailsPartWay)
 {
-    const std::string text =
-        ClassDocument("<QUALIFIER.DECLARATION NAME=\"Q\" TYPE=\"string\"/>\n" + Object("<CLASS NAME=\"A\"/>") +
-                      Object("<CLASS NAME=\"B\" SUPERCLASS=\"A\"><PROPERTY NAME=\"P\" "
-                             "TYPE=\"string\"/><PROPERTY NAME=\"N\" TYPE=\"uint8\"><VALUE>-1"
-                             "</VALUE></PROPERTY></CLASS>") +
-                      Object("<CLASS NAME=\"C\"/>"));
+    LoadText(ClassDocument("<QUALIFIER.DECLARATION NAME=\"Q\" TYPE=\"uint8\"/>\n" + Object("<CLASS NAME=\"Base\"/>")));
+    const boost::shared_ptr<ICIMQualifierDecl> q = fNamespace->GetQualifierDecl("Q", TContextMap());
+    const std::string text = ClassDocument(
+        "<QUALIFIER.DECLARATION NAME=\"Q\" TYPE=\"string\"/>\n<QUALIFIER.DECLARATION NAME=\"R\" TYPE=\"string\"/>\n" +
+        Object("<CLASS NAME=\"Base\"><PROPERTY NAME=\"Added\" TYPE=\"string\"/></CLASS>") +
+        Object("<CLASS NAME=\"A\" SUPERCLASS=\"Base\"/>") +
+        Object("<CLASS NAME=\"B\" SUPERCLASS=\"A\"><PROPERTY NAME=\"P\" "
+               "TYPE=\"string\"/><PROPERTY NAME=\"N\" TYPE=\"uint8\"><VALUE>-1"
+               "</VALUE></PROPERTY></CLASS>") +
+        Object("<CLASS NAME=\"C\"/>"));
     EXPECT_THROW(LoadText(text), TKSVException);
-    EXPECT_TRUE(fNamespace->GetQualifierDecl("Q", TContextMap()));
-    ASSERT_TRUE(Class("A"));
+    EXPECT_EQ(fNamespace->GetQualifierDecl("Q", TContextMap()), q);
+    EXPECT_FALSE(fNamespace->GetQualifierDecl("R", TContextMap()));
+    EXPECT_FALSE(Class("A"));
     EXPECT_FALSE(Class("B"));
     EXPECT_FALSE(Class("C"));
+    ASSERT_TRUE(Class("Base"));
+    EXPECT_FALSE(Class("Base")->GetPropertyDecl("Added", TContextMap()));
     int subclasses = 0;
-    Class("A")->EnumerateSubClasses([&subclasses](boost::shared_ptr<ICIMClass>) { return ++subclasses, true; }, true,
-                                    TContextMap());
+    Class("Base")->EnumerateSubClasses([&subclasses](boost::shared_ptr<ICIMClass>) { return ++subclasses, true; }, true,
+                                       TContextMap());
     EXPECT_EQ(subclasses, 0);
+    EXPECT_EQ(fLog->LinesAt(0).size(), 1u);
+}
+
+// An instance that the failed file replaced comes back.
+TEST_F(LoaderFixture, AFailedFileGivesBackTheInstancesItReplaced)
+{
+    const std::string keyed = Object("<CLASS NAME=\"A\"><PROPERTY NAME=\"K\" TYPE=\"string\"><QUALIFIER NAME=\"Key\" "
+                                     "TYPE=\"boolean\"><VALUE>true</VALUE></QUALIFIER></PROPERTY><PROPERTY NAME=\"V\" "
+                                     "TYPE=\"string\"/></CLASS>");
+    const auto instance = [](const char* value) {
+        return Object(std::string("<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"K\" TYPE=\"string\"><VALUE>k</VALUE>"
+                                  "</PROPERTY><PROPERTY NAME=\"V\" TYPE=\"string\"><VALUE>") +
+                      value + "</VALUE></PROPERTY></INSTANCE>");
+    };
+    LoadText(ClassDocument(keyed + instance("old")));
+    const TCIMReference path = TCIMReference::Parse("A.K=\"k\"");
+    const boost::shared_ptr<ICIMInstance> old = fNamespace->GetInstance(path, TContextMap());
+    ASSERT_TRUE(old);
+
+    EXPECT_THROW(LoadText(ClassDocument(keyed + instance("new") + Object("<INSTANCE CLASSNAME=\"Nope\"/>"))),
+                 TKSVException);
+    EXPECT_EQ(fNamespace->GetInstance(path, TContextMap()), old);
+    EXPECT_EQ(fNamespace->GetInstanceCount(), 1u);
 }
 
 // A faulty update of a class already in the namespace leaves it as it was.

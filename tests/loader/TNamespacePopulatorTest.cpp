@@ -417,42 +417,10 @@ TEST_F(NamespacePopulatorTest, LoadingTheSameFilesAgainChangesNothing)
     EXPECT_TRUE(fLog->Lines().empty());
 }
 
-// A pipe reads back short before its end, and fstat gives it no size: the
-// document must still be read whole, and only its real end taken as the end.
-TEST_F(NamespacePopulatorTest, ReadsAFileThatArrivesInPiecesToItsEnd)
-{
-    LoadFixture("classes.xml");
-    const std::string expected = TDescriber().Describe(*fNamespace);
-    std::ifstream file(FixturePath("classes.xml"), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-
-    char folder[] = "/tmp/union-pipe-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string pipe = std::string(folder) + "/classes.xml";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
-    std::thread writer([&pipe, &text] {
-        std::ofstream out(pipe, std::ios::binary);
-        for (std::size_t at = 0; at < text.size(); at += 700) {
-            out.write(text.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(700, text.size() - at)));
-            out.flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    fNamespace = TMemoryNamespace::Create(fProvider);
-    const TNamespacePopulator::TElementList loaded = TNamespacePopulator::PopulateFromXMLFile(fNamespace, pipe);
-    writer.join();
-    ::unlink(pipe.c_str());
-    ::rmdir(folder);
-    EXPECT_EQ(loaded.size(), 4u);
-    EXPECT_EQ(TDescriber().Describe(*fNamespace), expected);
-    EXPECT_TRUE(fLog->Lines().empty());
-}
-
 struct TUnreadableCase {
     const char* fWhat;
     std::string fPath;
-    const char* fAction;
-    int fError;
+    std::string fReason;
 };
 
 // Printed by name: gtest's byte dump would read the padding between the members.
@@ -466,7 +434,7 @@ class UnreadableFileTest : public LoaderFixture, public ::testing::WithParamInte
 TEST_P(UnreadableFileTest, ThrowsAnIOErrorNamingThePathAndReason)
 {
     const TUnreadableCase& c = GetParam();
-    const std::string text = c.fPath + ": cannot " + c.fAction + ": " + std::strerror(c.fError);
+    const std::string text = c.fPath + ": " + c.fReason;
     try {
         TNamespacePopulator::PopulateFromXMLFile(fNamespace, c.fPath);
         FAIL() << "no exception";
@@ -477,11 +445,14 @@ TEST_P(UnreadableFileTest, ThrowsAnIOErrorNamingThePathAndReason)
     EXPECT_EQ(fLog->Lines(), (std::vector<RecordingLogger::TLine>{{0, text}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest,
-                         ::testing::Values(TUnreadableCase{"missing", UNION_LOADER_FIXTURES "/none.xml", "open",
-                                                           ENOENT},
-                                           TUnreadableCase{"folder", UNION_LOADER_FIXTURES, "read", EISDIR}),
-                         [](const ::testing::TestParamInfo<TUnreadableCase>& info) { return info.param.fWhat; });
+// FIFOs and sockets are among the hostile schema files of the host's tests.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFileTest,
+    ::testing::Values(TUnreadableCase{"missing", UNION_LOADER_FIXTURES "/none.xml",
+                                      std::string("cannot open: ") + std::strerror(ENOENT)},
+                      TUnreadableCase{"folder", UNION_LOADER_FIXTURES, "cannot read: a directory, not a regular file"},
+                      TUnreadableCase{"device", "/dev/null", "cannot read: a character device, not a regular file"}),
+    [](const ::testing::TestParamInfo<TUnreadableCase>& info) { return info.param.fWhat; });
 
 // A union namespace whose repository has gone hands the populator an empty pointer.
 TEST_F(NamespacePopulatorTest, RefusesAnEmptyNamespaceBeforeReadingTheFile)

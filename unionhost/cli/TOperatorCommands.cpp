@@ -91,10 +91,14 @@ std::string SchemaDirectory(const THost& host)
     return pluginDirectory + "/data/schema";
 }
 
-void Health(const THost& host, const TNoOptions&, std::ostream& out)
+// A failed file or an error line makes the exit status 1, as drift's
+// differences do, so that a script or a monitor can tell from it alone.
+TCommandInterpreter::EOutcome Health(const THost& host, const TNoOptions&, std::ostream& out)
 {
-    TLoadHealth::Measure(host.GetSchemaListPath(), SchemaDirectory(host), host.GetLoadErrors(), host.GetRepository())
-        .WriteText(out);
+    const TLoadHealth health = TLoadHealth::Measure(host.GetSchemaListPath(), SchemaDirectory(host),
+                                                    host.GetLoadErrors(), host.GetRepository());
+    health.WriteText(out);
+    return health.IsHealthy() ? TCommandInterpreter::kClean : TCommandInterpreter::kFound;
 }
 
 } // namespace
@@ -117,7 +121,8 @@ void RegisterOperatorCommands(TCommandInterpreter& interpreter)
     interpreter.AddHostCommand<TNoOptions>(
         "health",
         "How the repository was filled: the files the schema list names, those that loaded, those that failed and "
-        "why, what the repository holds, and the error lines of the allocation.",
+        "why, what the repository holds, and the error lines of the allocation. Exit status 1 when a listed file "
+        "failed or an error line was logged, 0 otherwise.",
         TCommonOptions::AddNothing, Health);
 }
 

@@ -277,6 +277,10 @@ void TWbemRequestParser::StartPathElement(const std::string& element, const std:
         Skip();
     } else if (element == "INSTANCENAME" &&
                (parent == "VALUE.REFERENCE" || parent == "INSTANCEPATH" || parent == "LOCALINSTANCEPATH")) {
+        if (fPaths.size() > TCIMReference::kMaxNesting) {
+            RefuseDeepReference();
+            return;
+        }
         fPaths.push_back(TPathFrame());
         fPaths.back().fPath.SetClassName(Required(attributes, element, "CLASSNAME"));
     } else {
@@ -312,12 +316,25 @@ void TWbemRequestParser::EndValueReference()
     if (!frame.fHaveReference) {
         throw TWbemProtocolError::NotValid("VALUE.REFERENCE of key " + frame.fKeyName + " holds no instance path");
     }
+    // Read back as a path, which checks its names.
     try {
         frame.fPath.AddKeyBinding(frame.fKeyName,
                                   TCIMValue::FromText(TCIMValue::TCIMType::kReference, frame.fReference.ToString()));
     } catch (const TKSVException& error) {
         NoteKeyError(frame.fKeyName, error);
     }
+}
+
+// The rest of the nested path is skipped unread; the operation refuses the
+// parameter, and the key stands for it until then.
+void TWbemRequestParser::RefuseDeepReference()
+{
+    TPathFrame& frame = fPaths.back();
+    NoteKeyError(frame.fKeyName, TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
+                                               "references nest deeper than " +
+                                                   std::to_string(TCIMReference::kMaxNesting) + " levels"));
+    frame.fHaveReference = true;
+    Skip();
 }
 
 // The request stays readable; the operation refuses the parameter.

@@ -52,6 +52,7 @@ private:
     void EndKeyValue();
     void EndInstanceName();
     void EndValueReference();
+    void RefuseDeepReference();
     void NoteKeyError(const std::string& key, const TKSVException& error);
     void Skip();
     TWbemParamValue& CurrentParameter();

@@ -113,7 +113,9 @@ TEST(OperatorCommandsProgramTest, HealthNamesTheMissingAndTheMalformedFile)
     fs::copy_file(kFixtures + "/health-list.xml", deployment.ListPath());
     const ProgramRunner::TResult result =
         deployment.Run({"--file", deployment.WriteCommands("health\nclass OPS_Thing\n")});
-    EXPECT_EQ(0, result.fStatus) << result.fErr;
+    // The load is not healthy: no command failed, yet the status says so.
+    EXPECT_EQ(1, result.fStatus) << result.fErr;
+    EXPECT_EQ(std::string::npos, result.fErr.find("error: ")) << result.fErr;
     const std::string schema = deployment.SchemaPath();
     EXPECT_EQ(0u, result.fOut.find("Schema list " + deployment.ListPath() +
                                    ": 5 files listed, 3 loaded, 2 failed.\n"

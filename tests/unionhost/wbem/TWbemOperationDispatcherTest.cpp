@@ -190,6 +190,17 @@ TEST_P(TWbemOperationErrorTest, AnswersWithTheCimErrorAndWhy)
 const std::string kSystem = ClassNameParam("ClassName", "T_System");
 const std::string kAlpha = InstanceNameParam("InstanceName", InstanceName("T_System", StringKey("Name", "alpha")));
 
+// A path whose key Link nests references levels deep.
+std::string NestedPath(std::size_t levels)
+{
+    std::string name = InstanceName("T_System", StringKey("Name", "alpha"));
+    for (std::size_t i = 0; i < levels; ++i) {
+        name = InstanceName("T_Link",
+                            "<KEYBINDING NAME=\"Link\"><VALUE.REFERENCE>" + name + "</VALUE.REFERENCE></KEYBINDING>");
+    }
+    return InstanceNameParam("InstanceName", name);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Requests, TWbemOperationErrorTest,
     testing::Values(
@@ -210,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      InstanceName("T_System", "<KEYBINDING NAME=\"Name\"><KEYVALUE "
                                                               "VALUETYPE=\"boolean\">often</KEYVALUE></KEYBINDING>")),
                    "root/union", M::kCimErrInvalidParameter, "often"},
+        TErrorCase{"references nested too deep", "GetInstance", NestedPath(1000), "root/union",
+                   M::kCimErrInvalidParameter, "references nest deeper than 32 levels"},
         TErrorCase{"delete refused by the union namespace", "DeleteInstance", kAlpha, "root/union",
                    M::kCimErrNotSupported, "refused"},
         TErrorCase{"modify refused by the union namespace", "ModifyInstance", "", "root/union", M::kCimErrNotSupported,

@@ -92,6 +92,36 @@ TEST(TWbemRequestParserTest, KeepsAReferenceKeyThatIsNoPathForTheOperationToRefu
         << request.fParameters[0].second.fError;
 }
 
+// levels references, one in another, in the key Link of the InstanceName.
+std::string NestedInstanceName(std::size_t levels)
+{
+    std::string name = InstanceName("EX_System", StringKey("Name", "a \"b\""));
+    for (std::size_t i = 0; i < levels; ++i) {
+        name = InstanceName("EX_Link",
+                            "<KEYBINDING NAME=\"Link\"><VALUE.REFERENCE>" + name + "</VALUE.REFERENCE></KEYBINDING>");
+    }
+    return Call("GetInstance", InstanceNameParam("InstanceName", name));
+}
+
+TEST(TWbemRequestParserTest, ReadsReferencesNestedToTheLimitAndRefusesDeeperOnes)
+{
+    const TWbemRequest limit = TWbemRequestParser::Read(NestedInstanceName(TCIMReference::kMaxNesting));
+    ASSERT_EQ(1u, limit.fParameters.size());
+    EXPECT_TRUE(limit.fParameters[0].second.fError.empty()) << limit.fParameters[0].second.fError;
+    EXPECT_EQ(TCIMReference::kMaxNesting * std::string("EX_Link.Link={}").size() +
+                  std::string("EX_System.Name=\"a \\\"b\\\"\"").size(),
+              limit.fParameters[0].second.fInstanceName.ToString().size());
+
+    for (const std::size_t levels : {TCIMReference::kMaxNesting + 1, std::size_t(1000)}) {
+        const TWbemRequest deep = TWbemRequestParser::Read(NestedInstanceName(levels));
+        ASSERT_EQ(1u, deep.fParameters.size());
+        EXPECT_NE(std::string::npos, deep.fParameters[0].second.fError.find("key Link: "))
+            << deep.fParameters[0].second.fError;
+        EXPECT_NE(std::string::npos, deep.fParameters[0].second.fError.find("references nest deeper than 32 levels"))
+            << deep.fParameters[0].second.fError;
+    }
+}
+
 TEST(TWbemRequestParserTest, NotesAnExtrinsicCallWithoutReadingIt)
 {
     const TWbemRequest request = TWbemRequestParser::Read(
