@@ -114,6 +114,18 @@ bool TMofResolver::TNoCaseEqual::operator()(const std::string& one, const std::s
     return TNoCase::Equal(one, other);
 }
 
+std::string TMofResolver::TWhere::ToString() const
+{
+    std::string text = std::string(fKind) + " " + *fName;
+    if (fMember != nullptr) {
+        text += "." + *fMember;
+    }
+    if (fOf != nullptr) {
+        text += " of " + fOf->ToString();
+    }
+    return text;
+}
+
 TMofResolver::TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics)
     : fSchema(schema), fDiagnostics(diagnostics),
       fConverter(diagnostics, [this](const std::string& alias, std::string& path) {
@@ -237,7 +249,7 @@ void TMofResolver::OrderClasses()
     }
 }
 
-bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where)
+bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where)
 {
     const auto found = fDecls.find(qualifier.fName);
     if (found == fDecls.end()) {
@@ -251,7 +263,7 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
     const bool inScope = (decl.fScope & scope) != 0 || ((scope & classes) != 0 && (decl.fScope & Q::kScopeClass) != 0);
     if (!inScope) {
         fDiagnostics.Error(qualifier.fWhere, "qualifier " + decl.fName + " cannot qualify " + ScopeName(scope) + " (" +
-                                                 where + "); its scope is " + Scopes(decl.fScope));
+                                                 where.ToString() + "); its scope is " + Scopes(decl.fScope));
         return false;
     }
     if (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone) {
@@ -262,7 +274,8 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
         }
     } else if (!fConverter.Convert(
                    qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize,
-                   [&decl, &where]() { return "qualifier " + decl.fName + " of " + where; }, qualifier.fValue)) {
+                   [&decl, &where]() { return "qualifier " + decl.fName + " of " + where.ToString(); },
+                   qualifier.fValue)) {
         return false;
     }
     qualifier.fFlavor = (decl.fFlavor & ~qualifier.fFlavorCleared) | qualifier.fFlavorSet;
@@ -270,7 +283,7 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
     return true;
 }
 
-void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const std::string& where)
+void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const TWhere& where)
 {
     for (std::size_t i = 0; i < qualifiers.size(); ++i) {
         if (!ResolveQualifier(qualifiers[i], scope, where)) {
@@ -279,7 +292,7 @@ void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsign
         for (std::size_t j = 0; j < i; ++j) {
             if (qualifiers[j].fValid && qualifiers[j].fName == qualifiers[i].fName) {
                 fDiagnostics.Error(qualifiers[i].fWhere,
-                                   "qualifier " + qualifiers[i].fName + " is given twice on " + where);
+                                   "qualifier " + qualifiers[i].fName + " is given twice on " + where.ToString());
                 qualifiers[i].fValid = false;
                 break;
             }
@@ -290,7 +303,7 @@ void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsign
 // The element's own qualifiers, then those it inherits that it does not
 // give itself; an own value that differs from an inherited DisableOverride one is an error.
 TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited,
-                                               const std::string& where)
+                                               const TWhere& where)
 {
     TQualifierUses uses;
     uses.reserve(own.size() + (inherited ? inherited->size() : 0));
@@ -315,7 +328,7 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& ow
         if (mine == end) {
             uses.push_back({&parent, true});
         } else if ((parent.fFlavor & Q::kFlavorOverridable) == 0 && mine->fQualifier->fValue != parent.fValue) {
-            fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where +
+            fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where.ToString() +
                                                              " overrides an inherited value that is "
                                                              "DisableOverride (" +
                                                              Shown(parent.fValue) + " at " +
@@ -371,7 +384,7 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
     const unsigned int scope = cimClass.fAssociation  ? Q::kScopeAssociation
                                : cimClass.fIndication ? Q::kScopeIndication
                                                       : Q::kScopeClass;
-    const std::string where = "class " + cimClass.fName;
+    const TWhere where{"class", &cimClass.fName};
     ResolveQualifiers(cimClass.fQualifiers, scope, where);
     cimClass.fUses = Merge(cimClass.fQualifiers, superClass ? &superClass->fUses : nullptr, where);
     ResolveMembers(cimClass, cimClass.fProperties, cimClass.fAllProperties,
@@ -413,36 +426,37 @@ const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<
     return nullptr;
 }
 
-void TMofResolver::ResolveMember(TProperty& property, const std::string& where)
+void TMofResolver::ResolveMember(TProperty& property, const TWhere& where)
 {
     ResolveType(property);
     ResolveQualifiers(property.fQualifiers, property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty,
                       where);
     fConverter.Convert(
         property.fDefault, property.fType, property.fArray, property.fArraySize,
-        [&where]() { return "the default of " + where; }, property.fValue);
+        [&where]() { return "the default of " + where.ToString(); }, property.fValue);
 }
 
-void TMofResolver::ResolveMember(TMethod& method, const std::string& where)
+void TMofResolver::ResolveMember(TMethod& method, const TWhere& where)
 {
     ResolveQualifiers(method.fQualifiers, Q::kScopeMethod, where);
     for (TProperty& parameter : method.fParameters) {
-        const std::string parameterWhere = "parameter " + parameter.fName + " of " + where;
+        const TWhere parameterWhere{"parameter", &parameter.fName, nullptr, &where};
         ResolveType(parameter);
         ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
         fConverter.Convert(
             parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
-            [&parameterWhere]() { return "the default of " + parameterWhere; }, parameter.fValue);
+            [&parameterWhere]() { return "the default of " + parameterWhere.ToString(); }, parameter.fValue);
     }
 }
 
 void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent,
-                                 const std::string& where)
+                                 const TWhere& where)
 {
     const TProperty& base = *parent.fMember;
     if (base.fType != property.fType || base.fArray != property.fArray) {
-        fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where + " overrides " + *parent.fClassOrigin + "." +
-                                                    base.fName + ", which has another type");
+        fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where.ToString() + " overrides " +
+                                                    *parent.fClassOrigin + "." + base.fName +
+                                                    ", which has another type");
     }
 }
 
@@ -455,10 +469,10 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
     std::vector<const TMofSchema::TUse<TMember>*> overridden;
     for (std::size_t i = 0; i < members.size(); ++i) {
         TMember& member = members[i];
-        const std::string where = std::string(kind) + " " + cimClass.fName + "." + member.fName;
+        const TWhere where{kind, &cimClass.fName, &member.fName};
         const auto same = [&member](const TMember& other) { return TNoCase::Equal(other.fName, member.fName); };
         if (std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {
-            fDiagnostics.Error(member.fWhere, where + " is declared twice");
+            fDiagnostics.Error(member.fWhere, where.ToString() + " is declared twice");
             continue;
         }
         ResolveMember(member, where);
@@ -532,7 +546,7 @@ void TMofResolver::BindInstance(std::size_t index)
     }
     fInstanceClasses[index] = cimClass;
     instance.fClassName = cimClass->fName;
-    ResolveQualifiers(instance.fQualifiers, Q::kScopeAny, "instance of " + cimClass->fName);
+    ResolveQualifiers(instance.fQualifiers, Q::kScopeAny, TWhere{"instance of", &cimClass->fName});
     for (std::size_t i = 0; i < instance.fValues.size(); ++i) {
         TMofSchema::TPropertyValue& value = instance.fValues[i];
         for (const auto& use : cimClass->fAllProperties) {

@@ -31,20 +31,30 @@ private:
     typedef TMofSchema::TQualifierUses TQualifierUses;
     typedef TMofSchema::TInstance TInstance;
 
+    // A place for messages ("property A.B", "parameter P of method A.M"),
+    // made into text only when a message is given.
+    struct TWhere {
+        const char* fKind;
+        const std::string* fName;
+        const std::string* fMember = nullptr; // of a class's member
+        const TWhere* fOf = nullptr;          // of a method's parameter
+        std::string ToString() const;
+    };
+
     void ResolveQualifierDecls();
     void IndexClasses();
     void OrderClasses();
     std::size_t SuperIndex(std::size_t index) const;
     void ResolveClass(TClass& cimClass, const TClass* superClass);
-    void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const std::string& where);
-    bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const std::string& where);
-    TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const std::string& where);
+    void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const TWhere& where);
+    bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
+    TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> static std::shared_ptr<const TQualifierUses> Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
-    void ResolveMember(TProperty& property, const std::string& where);
-    void ResolveMember(TMethod& method, const std::string& where);
-    void CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent, const std::string& where);
-    void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const std::string&) {}
+    void ResolveMember(TProperty& property, const TWhere& where);
+    void ResolveMember(TMethod& method, const TWhere& where);
+    void CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent, const TWhere& where);
+    void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const TWhere&) {}
     template <class TMember>
     void ResolveMembers(TClass& cimClass, std::vector<TMember>& members, std::vector<TMofSchema::TUse<TMember>>& all,
                         const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);

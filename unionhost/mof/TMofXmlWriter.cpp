@@ -2,6 +2,10 @@
 
 #include <sstream>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "unionhost/format/TCimXmlWriter.h"
@@ -13,32 +17,84 @@ namespace {
 typedef ICIMQualifierDecl Q;
 typedef TCIMValue::TCIMType T;
 
-// What a byte of text becomes in CIM-XML; null for a byte kept as it is, "" for one TCimXmlWriter decides on.
+// What a byte of text becomes in CIM-XML: kKept for a byte kept as it is,
+// kChecked for one TCimXmlWriter decides on (control characters and bytes
+// beyond ASCII, whose UTF-8 it checks), otherwise the index of its entity.
 struct TEscapes {
-    const char* fText[256] = {};
+    enum { kKept = 0, kChecked = 1, kFirstEntity = 2 };
+    unsigned char fKind[256] = {};
+    std::string_view fEntity[8];
     TEscapes()
     {
         for (int c = 0; c < 0x20; ++c) {
-            fText[c] = "";
+            fKind[c] = kChecked;
         }
-        for (int c = 0x80; c < 0x100; ++c) {
-            fText[c] = "";
+        for (int c = 0x7F; c < 0x100; ++c) {
+            fKind[c] = kChecked;
         }
-        fText[static_cast<int>('&')] = "&amp;";
-        fText[static_cast<int>('<')] = "&lt;";
-        fText[static_cast<int>('>')] = "&gt;";
-        fText[static_cast<int>('"')] = "&quot;";
-        fText[static_cast<int>('\'')] = "&apos;";
-        fText[static_cast<int>('\n')] = "&#10;";
-        fText[0x7F] = "";
+        const std::pair<char, std::string_view> entities[] = {
+            {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}, {'\n', "&#10;"},
+        };
+        unsigned char index = kFirstEntity;
+        for (const auto& entity : entities) {
+            fKind[static_cast<unsigned char>(entity.first)] = index;
+            fEntity[index++] = entity.second;
+        }
     }
 };
 
 const TEscapes kEscapes;
 
-const char* TypeName(TMofSchema::EType type)
+// The names of the types, looked up once rather than across the library for every element.
+struct TTypeNames {
+    static const unsigned int kCount = TMofSchema::EType::kReference + 1;
+    std::string_view fName[kCount];
+    TTypeNames()
+    {
+        for (unsigned int type = 0; type < kCount; ++type) {
+            fName[type] = T(static_cast<TMofSchema::EType>(type)).GetName();
+        }
+    }
+};
+
+const TTypeNames kTypeNames;
+
+std::string_view TypeName(TMofSchema::EType type)
 {
-    return T(type).GetName();
+    const unsigned int index = static_cast<unsigned int>(type);
+    return index < TTypeNames::kCount ? kTypeNames.fName[index] : T(type).GetName();
+}
+
+// The length of the run from the start of text that needs no escape.
+std::size_t PlainRun(std::string_view text)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Descriptions are most of the text: sixteen bytes a step where none is special.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i high = _mm_set1_epi8(0x7E);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i quot = _mm_set1_epi8('"');
+    const __m128i apos = _mm_set1_epi8('\'');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // Signed: the bytes beyond ASCII are below 0x20 too.
+        __m128i special = _mm_or_si128(_mm_cmpgt_epi8(bytes, high), _mm_cmpgt_epi8(space, bytes));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, lt)));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, gt), _mm_cmpeq_epi8(bytes, quot)));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, apos));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+        }
+    }
+#endif
+    while (i < text.size() && kEscapes.fKind[static_cast<unsigned char>(text[i])] == TEscapes::kKept) {
+        ++i;
+    }
+    return i;
 }
 
 } // namespace
@@ -47,24 +103,23 @@ const char* TypeName(TMofSchema::EType type)
 // control characters goes through the host program's writer, which checks UTF-8.
 void TMofXmlWriter::Text(std::string_view text)
 {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* escape = kEscapes.fText[static_cast<unsigned char>(text[i])];
-        if (escape == nullptr) {
-            continue;
+    while (!text.empty()) {
+        const std::size_t run = PlainRun(text);
+        fOut.append(text.data(), run);
+        if (run == text.size()) {
+            return;
         }
-        if (*escape == '\0') {
+        const unsigned char kind = kEscapes.fKind[static_cast<unsigned char>(text[run])];
+        if (kind == TEscapes::kChecked) {
             fOut += TCimXmlWriter::Escape(std::string(text.substr(run)));
             return;
         }
-        fOut.append(text.substr(run, i - run));
-        fOut += escape;
-        run = i + 1;
+        fOut.append(kEscapes.fEntity[kind]);
+        text.remove_prefix(run + 1);
     }
-    fOut.append(text.substr(run));
 }
 
-void TMofXmlWriter::Attribute(const char* name, std::string_view value)
+void TMofXmlWriter::Attribute(std::string_view name, std::string_view value)
 {
     fOut += ' ';
     fOut += name;
@@ -214,12 +269,13 @@ template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool p
     }
     const auto cached = fInheritedMembers.find(member);
     if (cached != fInheritedMembers.end()) {
-        fOut += cached->second;
+        fOut.append(fInheritedText, cached->second.first, cached->second.second);
         return;
     }
     const std::size_t start = fOut.size();
     write();
-    fInheritedMembers.emplace(member, fOut.substr(start));
+    fInheritedMembers.emplace(member, std::make_pair(fInheritedText.size(), fOut.size() - start));
+    fInheritedText.append(fOut, start, std::string::npos);
 }
 
 // The start tag of a property's element up to its origin; gives the element's name.

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "unionhost/mof/TMofSchema.h"
@@ -23,7 +24,7 @@ public:
 private:
     void Begin();
     void End();
-    void Attribute(const char* name, std::string_view value);
+    void Attribute(std::string_view name, std::string_view value);
     void Text(std::string_view text);
     void Value(const TCIMValue& value);
     void Flavor(unsigned int flavor);
@@ -39,7 +40,9 @@ private:
     template <class TWrite> void Inherited(const void* member, bool propagated, TWrite write);
 
     std::string fOut;
-    std::unordered_map<const void*, std::string> fInheritedMembers;
+    // Each inherited member's element: where it is in fInheritedText, and its length.
+    std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> fInheritedMembers;
+    std::string fInheritedText;
 };
 
 } // namespace NQOVKSV20
