@@ -1,5 +1,6 @@
 #include "unionhost/mof/TMofParser.h"
 
+#include <iterator>
 #include <utility>
 
 #include "host/ICIMQualifierDecl.h"
@@ -427,12 +428,14 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
 std::vector<TMofSchema::TQualifier> TMofParser::QualifierList()
 {
     ExpectPunctuation('[');
-    std::vector<TMofSchema::TQualifier> qualifiers;
+    // Gathered in a list kept between calls, then moved into one of the size needed.
+    fQualifierList.clear();
     do {
-        qualifiers.push_back(Qualifier());
+        fQualifierList.push_back(Qualifier());
     } while (AcceptPunctuation(','));
     ExpectPunctuation(']');
-    return qualifiers;
+    return std::vector<TMofSchema::TQualifier>(std::make_move_iterator(fQualifierList.begin()),
+                                               std::make_move_iterator(fQualifierList.end()));
 }
 
 TMofSchema::TQualifier TMofParser::Qualifier()
@@ -595,12 +598,14 @@ TMofSchema::TLiteral TMofParser::Initializer()
     array.fKind = TLiteral::kArray;
     array.fWhere = Here();
     Advance();
+    fElementList.clear();
     if (!fToken.Is('}')) {
         do {
-            array.fElements.push_back(Scalar());
+            fElementList.push_back(Scalar());
         } while (AcceptPunctuation(','));
     }
     ExpectPunctuation('}');
+    array.fElements.assign(std::make_move_iterator(fElementList.begin()), std::make_move_iterator(fElementList.end()));
     return array;
 }
 

@@ -74,6 +74,9 @@ private:
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TIncludeHandler fInclude;
+    // Lists being parsed: a qualifier list, an array's elements (neither holds the other).
+    std::vector<TMofSchema::TQualifier> fQualifierList;
+    std::vector<TLiteral> fElementList;
 };
 
 } // namespace NQOVKSV20

@@ -305,15 +305,15 @@ void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsign
 TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited,
                                                const TWhere& where)
 {
-    TQualifierUses uses;
-    uses.reserve(own.size() + (inherited ? inherited->size() : 0));
+    std::vector<TMofSchema::TQualifierUse>& uses = fUseList;
+    uses.clear();
     for (const TQualifier& qualifier : own) {
         if (qualifier.fValid) {
             uses.push_back({&qualifier, false});
         }
     }
     if (inherited == nullptr) {
-        return uses;
+        return fSchema.fUses.Store(uses);
     }
     const std::size_t ownCount = uses.size();
     for (const auto& use : *inherited) {
@@ -335,25 +335,23 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& ow
                                                              fDiagnostics.Where(parent.fWhere) + ")");
         }
     }
-    return uses;
+    return fSchema.fUses.Store(uses);
 }
 
 // An inherited member's qualifiers as its subclass shows them: those that go
 // to subclasses, propagated; a list that is so already is shared.
-template <class TMember>
-std::shared_ptr<const TMofSchema::TQualifierUses> TMofResolver::Inherit(const TMofSchema::TUse<TMember>& use)
+template <class TMember> TMofSchema::TQualifierUses TMofResolver::Inherit(const TMofSchema::TUse<TMember>& use)
 {
     if (use.fPropagated) {
         return use.fQualifiers;
     }
-    auto inherited = std::make_shared<TQualifierUses>();
-    inherited->reserve(use.fQualifiers->size());
-    for (const auto& qualifier : *use.fQualifiers) {
+    fUseList.clear();
+    for (const auto& qualifier : use.fQualifiers) {
         if ((qualifier.fQualifier->fFlavor & Q::kFlavorToSubclass) != 0) {
-            inherited->push_back({qualifier.fQualifier, true});
+            fUseList.push_back({qualifier.fQualifier, true});
         }
     }
-    return inherited;
+    return fSchema.fUses.Store(fUseList);
 }
 
 bool TMofResolver::ResolveType(TProperty& property)
@@ -482,8 +480,7 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
             overridden.push_back(parent);
         }
         all.push_back({&member, &cimClass.fName, false,
-                       std::make_shared<const TQualifierUses>(
-                           Merge(member.fQualifiers, parent ? parent->fQualifiers.get() : nullptr, where))});
+                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
     }
     if (inherited == nullptr) {
         return;
@@ -607,7 +604,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
     TCIMReference reference(cimClass->fName);
     bool complete = true;
     for (const auto& use : cimClass->fAllProperties) {
-        const TQualifier* key = Find(*use.fQualifiers, "Key");
+        const TQualifier* key = Find(use.fQualifiers, "Key");
         if (key == nullptr || !IsTrue(*key)) {
             continue;
         }

@@ -49,7 +49,7 @@ private:
     void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const TWhere& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
     TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const TWhere& where);
-    template <class TMember> static std::shared_ptr<const TQualifierUses> Inherit(const TMofSchema::TUse<TMember>& use);
+    template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
     void ResolveMember(TProperty& property, const TWhere& where);
     void ResolveMember(TMethod& method, const TWhere& where);
@@ -87,6 +87,7 @@ private:
     TNameIndex fAliases;
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;
+    std::vector<TMofSchema::TQualifierUse> fUseList; // a list being made, before it goes to the pool
 };
 
 } // namespace NQOVKSV20

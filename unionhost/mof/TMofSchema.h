@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +55,42 @@ struct TMofSchema {
         const TQualifier* fQualifier;
         bool fPropagated;
     };
-    typedef std::vector<TQualifierUse> TQualifierUses;
+
+    // A list of uses in the schema's pool.
+    struct TQualifierUses {
+        const TQualifierUse* fBegin = nullptr;
+        const TQualifierUse* fEnd = nullptr;
+        const TQualifierUse* begin() const { return fBegin; }
+        const TQualifierUse* end() const { return fEnd; }
+        std::size_t size() const { return static_cast<std::size_t>(fEnd - fBegin); }
+    };
+
+    // Where the lists of uses live, as long as the schema: in large blocks,
+    // each list in one, rather than an allocation a list.
+    class TUsePool {
+    public:
+        TQualifierUses Store(const std::vector<TQualifierUse>& uses)
+        {
+            if (uses.empty()) {
+                return TQualifierUses();
+            }
+            if (fBlocks.empty() || fSize - fUsed < uses.size()) {
+                fSize = std::max(kBlock, uses.size());
+                fBlocks.emplace_back(new TQualifierUse[fSize]);
+                fUsed = 0;
+            }
+            TQualifierUse* begin = fBlocks.back().get() + fUsed;
+            std::copy(uses.begin(), uses.end(), begin);
+            fUsed += uses.size();
+            return TQualifierUses{begin, begin + uses.size()};
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 4096;
+        std::vector<std::unique_ptr<TQualifierUse[]>> fBlocks;
+        std::size_t fUsed = 0;
+        std::size_t fSize = 0;
+    };
 
     // A property, a reference or a method's parameter.
     struct TProperty {
@@ -83,7 +120,7 @@ struct TMofSchema {
         const TMember* fMember;
         const std::string* fClassOrigin;
         bool fPropagated;
-        std::shared_ptr<const TQualifierUses> fQualifiers;
+        TQualifierUses fQualifiers;
     };
 
     struct TClass {
@@ -126,6 +163,7 @@ struct TMofSchema {
     std::vector<TInstance> fInstances;
     // Filled by the resolver: the classes, superclasses first.
     std::vector<const TClass*> fOrder;
+    TUsePool fUses;
 };
 
 } // namespace NQOVKSV20

@@ -304,7 +304,7 @@ void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
     const char* element = PropertyStart(property);
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
-    Qualifiers(*use.fQualifiers);
+    Qualifiers(use.fQualifiers);
     Value(property.fValue);
     fOut += "</";
     fOut += element;
@@ -342,7 +342,7 @@ void TMofXmlWriter::Method(const TMofSchema::TUse<TMofSchema::TMethod>& use)
     Attribute("TYPE", TypeName(method.fReturnType));
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
-    Qualifiers(*use.fQualifiers);
+    Qualifiers(use.fQualifiers);
     for (const auto& parameter : method.fParameters) {
         Parameter(parameter);
     }
