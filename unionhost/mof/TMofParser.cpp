@@ -482,6 +482,7 @@ void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers
     cimClass.fQualifiers = std::move(qualifiers);
     ExpectPunctuation('{');
     const int depth = fDepth;
+    fPropertyList.clear();
     while (!fToken.Is('}') && fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
         try {
             ClassFeature(cimClass);
@@ -489,6 +490,8 @@ void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers
             SkipTo(depth);
         }
     }
+    cimClass.fProperties.assign(std::make_move_iterator(fPropertyList.begin()),
+                                std::make_move_iterator(fPropertyList.end()));
     ExpectPunctuation('}');
     ExpectPunctuation(';');
     fSchema.fClasses.push_back(std::move(cimClass));
@@ -530,7 +533,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         property.fDefault = Initializer();
     }
     ExpectPunctuation(';');
-    cimClass.fProperties.push_back(std::move(property));
+    fPropertyList.push_back(std::move(property));
 }
 
 void TMofParser::Parameter(TMofSchema::TMethod& method)

@@ -399,19 +399,22 @@ const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<
                                                               const std::vector<TMofSchema::TUse<TMember>>* inherited,
                                                               const char* kind, const std::string& className)
 {
+    static const std::string kOverride = "Override";
     const TQualifier* override = nullptr;
     for (const TQualifier& qualifier : qualifiers) {
-        if (qualifier.fValid && TNoCase::Equal(qualifier.fName, "Override")) {
+        if (qualifier.fValid && TNoCase::Equal(qualifier.fName, kOverride)) {
             override = &qualifier;
         }
     }
     // A schema may declare Override as it likes: only a string names what is overridden.
     const bool named = override != nullptr && !override->fValue.IsNull() && !override->fValue.IsArray() &&
                        override->fValue.GetType() == T::kString;
-    const std::string name = named ? override->fValue.ToString() : member.fName;
+    std::string overrideName;
+    const std::string& name = named ? (overrideName = override->fValue.ToString()) : member.fName;
     if (inherited != nullptr) {
+        const std::size_t hash = TNoCaseHash()(name);
         for (const auto& use : *inherited) {
-            if (TNoCase::Equal(use.fMember->fName, name)) {
+            if (use.fNameHash == hash && TNoCase::Equal(use.fMember->fName, name)) {
                 return &use;
             }
         }
@@ -464,7 +467,9 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
                                   std::vector<TMofSchema::TUse<TMember>>& all,
                                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind)
 {
-    std::vector<const TMofSchema::TUse<TMember>*> overridden;
+    // Per inherited member: whether an own one replaces it.
+    std::vector<bool> overridden(inherited != nullptr ? inherited->size() : 0, false);
+    all.reserve(members.size() + overridden.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
@@ -477,17 +482,16 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
         const auto* parent = FindOverridden(member.fQualifiers, member, inherited, kind, cimClass.fName);
         if (parent != nullptr) {
             CheckOverride(member, *parent, where);
-            overridden.push_back(parent);
+            overridden[static_cast<std::size_t>(parent - inherited->data())] = true;
         }
         all.push_back({&member, &cimClass.fName, false,
-                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where)});
+                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where),
+                       TNoCaseHash()(member.fName)});
     }
-    if (inherited == nullptr) {
-        return;
-    }
-    for (const auto& use : *inherited) {
-        if (std::find(overridden.begin(), overridden.end(), &use) == overridden.end()) {
-            all.push_back({use.fMember, use.fClassOrigin, true, Inherit(use)});
+    for (std::size_t i = 0; i < overridden.size(); ++i) {
+        if (!overridden[i]) {
+            const auto& use = (*inherited)[i];
+            all.push_back({use.fMember, use.fClassOrigin, true, Inherit(use), use.fNameHash});
         }
     }
 }

@@ -121,6 +121,7 @@ struct TMofSchema {
         const std::string* fClassOrigin;
         bool fPropagated;
         TQualifierUses fQualifiers;
+        std::size_t fNameHash; // of the name without case: most names a lookup passes differ in it
     };
 
     struct TClass {
