@@ -619,11 +619,13 @@ TMofSchema::TLiteral TMofParser::Scalar()
     switch (fToken.fKind) {
     case TMofToken::kString:
         literal.fKind = TLiteral::kString;
-        // Adjacent strings are one.
+        // Adjacent strings are one, joined in a buffer kept between calls and then copied at their size.
+        fStringText.clear();
         while (fToken.fKind == TMofToken::kString) {
-            AppendStringText(fToken, literal.fText);
+            AppendStringText(fToken, fStringText);
             Advance();
         }
+        literal.fText = fStringText;
         return literal;
     case TMofToken::kChar16:
         literal.fKind = TLiteral::kChar16;

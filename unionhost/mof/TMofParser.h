@@ -79,6 +79,7 @@ private:
     std::vector<TMofSchema::TProperty> fPropertyList;
     std::vector<TMofSchema::TQualifier> fQualifierList;
     std::vector<TLiteral> fElementList;
+    std::string fStringText;
 };
 
 } // namespace NQOVKSV20

@@ -128,6 +128,14 @@ void TMofXmlWriter::Attribute(std::string_view name, std::string_view value)
     fOut += '"';
 }
 
+// A type's name needs no escape.
+void TMofXmlWriter::Type(std::string_view name)
+{
+    fOut += " TYPE=\"";
+    fOut += name;
+    fOut += '"';
+}
+
 void TMofXmlWriter::Begin()
 {
     // Most documents are smaller; it saves growing each from nothing.
@@ -160,9 +168,10 @@ void TMofXmlWriter::Value(const TCIMValue& value)
     if (value.IsArray()) {
         fOut += "<VALUE.ARRAY>";
     }
-    for (const std::string_view element : value.GetElements()) {
+    const std::size_t count = value.IsArray() ? value.GetElementCount() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
         fOut += "<VALUE>";
-        Text(element);
+        Text(value.GetElement(i));
         fOut += "</VALUE>";
     }
     if (value.IsArray()) {
@@ -191,7 +200,7 @@ void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool prop
 {
     fOut += "<QUALIFIER";
     Attribute("NAME", qualifier.fName);
-    Attribute("TYPE", TypeName(qualifier.fValue.GetType()));
+    Type(TypeName(qualifier.fValue.GetType()));
     if (propagated) {
         fOut += " PROPAGATED=\"true\"";
     }
@@ -236,7 +245,7 @@ std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::T
     for (const auto& decl : decls) {
         fOut += "<QUALIFIER.DECLARATION";
         Attribute("NAME", decl.fName);
-        Attribute("TYPE", TypeName(decl.fType));
+        Type(TypeName(decl.fType));
         if (decl.fArray) {
             fOut += " ISARRAY=\"true\"";
             if (decl.fArraySize != 0) {
@@ -290,7 +299,7 @@ const char* TMofXmlWriter::PropertyStart(const TMofSchema::TProperty& property)
     if (property.fType == T::kReference) {
         Attribute("REFERENCECLASS", property.fReferenceClass);
     } else {
-        Attribute("TYPE", TypeName(property.fType));
+        Type(TypeName(property.fType));
         if (property.fArraySize != 0) {
             Attribute("ARRAYSIZE", std::to_string(property.fArraySize));
         }
@@ -322,7 +331,7 @@ void TMofXmlWriter::Parameter(const TMofSchema::TProperty& parameter)
     if (reference) {
         Attribute("REFERENCECLASS", parameter.fReferenceClass);
     } else {
-        Attribute("TYPE", TypeName(parameter.fType));
+        Type(TypeName(parameter.fType));
     }
     if (parameter.fArraySize != 0) {
         Attribute("ARRAYSIZE", std::to_string(parameter.fArraySize));
@@ -339,7 +348,7 @@ void TMofXmlWriter::Method(const TMofSchema::TUse<TMofSchema::TMethod>& use)
     const TMofSchema::TMethod& method = *use.fMember;
     fOut += "<METHOD";
     Attribute("NAME", method.fName);
-    Attribute("TYPE", TypeName(method.fReturnType));
+    Type(TypeName(method.fReturnType));
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
     Qualifiers(use.fQualifiers);

@@ -25,6 +25,7 @@ private:
     void Begin();
     void End();
     void Attribute(std::string_view name, std::string_view value);
+    void Type(std::string_view name);
     void Text(std::string_view text);
     void Value(const TCIMValue& value);
     void Flavor(unsigned int flavor);
