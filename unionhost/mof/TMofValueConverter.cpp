@@ -1,5 +1,6 @@
 #include "unionhost/mof/TMofValueConverter.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -170,7 +171,13 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
                                                " values for an array of " + std::to_string(arraySize));
         return false;
     }
-    std::vector<std::string> texts(elements.size());
+    // The lists are kept from one array to the next, but for references: an
+    // alias among them converts the keys of its instance on the way.
+    std::vector<std::string> ownTexts;
+    std::vector<std::string_view> ownViews;
+    std::vector<std::string>& texts = type == T::kReference ? ownTexts : fTexts;
+    std::vector<std::string_view>& views = type == T::kReference ? ownViews : fViews;
+    texts.resize(std::max(texts.size(), elements.size()));
     bool valid = true;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].fKind == TLiteral::kNull || elements[i].fKind == TLiteral::kArray) {
@@ -182,7 +189,8 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
         }
     }
     if (valid) {
-        value = TCIMValue::FromTextArray(type, texts);
+        views.assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(elements.size()));
+        value = TCIMValue::FromTextViews(type, views);
     }
     return valid;
 }

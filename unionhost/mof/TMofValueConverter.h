@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
 #include "unionhost/mof/TMofSchema.h"
@@ -33,6 +35,8 @@ private:
 
     TMofDiagnostics& fDiagnostics;
     TAliasLookup fAliases;
+    std::vector<std::string> fTexts;
+    std::vector<std::string_view> fViews;
 };
 
 } // namespace NQOVKSV20
