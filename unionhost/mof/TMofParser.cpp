@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/ICIMQualifierDecl.h"
+#include "unionhost/mof/TMofTypeNames.h"
 
 namespace NQOVKSV20 {
 
@@ -12,17 +13,19 @@ namespace {
 typedef ICIMQualifierDecl Q;
 
 // ASCII without case, as MOF keywords compare; no locale, which costs on every token.
-bool SameWord(std::string_view text, const char* word)
+bool SameWord(std::string_view text, std::string_view word)
 {
-    std::size_t i = 0;
-    for (; i < text.size() && word[i] != '\0'; ++i) {
+    if (text.size() != word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
         const char w = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + ('a' - 'A')) : word[i];
         if (c != w) {
             return false;
         }
     }
-    return i == text.size() && word[i] == '\0';
+    return true;
 }
 
 int HexValue(char c)
@@ -290,14 +293,13 @@ void TMofParser::Pragma()
 TMofSchema::EType TMofParser::DataType()
 {
     if (fToken.fKind == TMofToken::kIdentifier) {
-        std::string name(fToken.fText);
-        for (char& c : name) {
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        TMofSchema::EType type = TMofSchema::EType::kNull;
-        if (name != "reference" && TCIMValue::TCIMType::FromName(name, type)) {
-            Advance();
-            return type;
+        // Every type but null and reference, which MOF writes as CLASS REF.
+        for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
+            const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
+            if (SameWord(fToken.fText, name)) {
+                Advance();
+                return static_cast<TMofSchema::EType>(type);
+            }
         }
     }
     Fail("a data type");

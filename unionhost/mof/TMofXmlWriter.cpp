@@ -9,6 +9,7 @@
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "unionhost/format/TCimXmlWriter.h"
+#include "unionhost/mof/TMofTypeNames.h"
 
 namespace NQOVKSV20 {
 
@@ -45,24 +46,9 @@ struct TEscapes {
 
 const TEscapes kEscapes;
 
-// The names of the types, looked up once rather than across the library for every element.
-struct TTypeNames {
-    static const unsigned int kCount = TMofSchema::EType::kReference + 1;
-    std::string_view fName[kCount];
-    TTypeNames()
-    {
-        for (unsigned int type = 0; type < kCount; ++type) {
-            fName[type] = T(static_cast<TMofSchema::EType>(type)).GetName();
-        }
-    }
-};
-
-const TTypeNames kTypeNames;
-
 std::string_view TypeName(TMofSchema::EType type)
 {
-    const unsigned int index = static_cast<unsigned int>(type);
-    return index < TTypeNames::kCount ? kTypeNames.fName[index] : T(type).GetName();
+    return TMofTypeNames::Get(type);
 }
 
 // The length of the run from the start of text that needs no escape.
