@@ -91,7 +91,7 @@ void TMofXmlWriter::Text(std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t run = PlainRun(text);
-        fOut.append(text.data(), run);
+        fOut.Append(text.data(), run);
         if (run == text.size()) {
             return;
         }
@@ -100,7 +100,7 @@ void TMofXmlWriter::Text(std::string_view text)
             fOut += TCimXmlWriter::Escape(std::string(text.substr(run)));
             return;
         }
-        fOut.append(kEscapes.fEntity[kind]);
+        fOut += kEscapes.fEntity[kind];
         text.remove_prefix(run + 1);
     }
 }
@@ -124,9 +124,7 @@ void TMofXmlWriter::Type(std::string_view name)
 
 void TMofXmlWriter::Begin()
 {
-    // Most documents are smaller; it saves growing each from nothing.
-    fOut.clear();
-    fOut.reserve(32768);
+    fOut.Clear();
     fOut += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.3\" DTDVERSION=\"2.2\">\n"
             "<DECLARATION>\n<DECLGROUP>\n";
 }
@@ -252,7 +250,7 @@ std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::T
         fOut += "</QUALIFIER.DECLARATION>\n";
     }
     End();
-    return std::move(fOut);
+    return fOut.ToString();
 }
 
 // Every subclass inherits a member with the same origin and qualifiers, so its element is written once.
@@ -264,13 +262,13 @@ template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool p
     }
     const auto cached = fInheritedMembers.find(member);
     if (cached != fInheritedMembers.end()) {
-        fOut.append(fInheritedText, cached->second.first, cached->second.second);
+        fOut.Append(fInheritedText.data() + cached->second.first, cached->second.second);
         return;
     }
-    const std::size_t start = fOut.size();
+    const std::size_t start = fOut.GetSize();
     write();
-    fInheritedMembers.emplace(member, std::make_pair(fInheritedText.size(), fOut.size() - start));
-    fInheritedText.append(fOut, start, std::string::npos);
+    fInheritedMembers.emplace(member, std::make_pair(fInheritedText.size(), fOut.GetSize() - start));
+    fInheritedText.append(fOut.GetData() + start, fOut.GetSize() - start);
 }
 
 // The start tag of a property's element up to its origin; gives the element's name.
@@ -363,7 +361,7 @@ std::string TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();
-    return std::move(fOut);
+    return fOut.ToString();
 }
 
 void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)
@@ -390,7 +388,7 @@ std::string TMofXmlWriter::Instances(const std::vector<const TMofSchema::TInstan
         Instance(*instance);
     }
     End();
-    return std::move(fOut);
+    return fOut.ToString();
 }
 
 } // namespace NQOVKSV20

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "unionhost/mof/TMofSchema.h"
+#include "unionhost/mof/TMofTextBuffer.h"
 
 namespace NQOVKSV20 {
 
@@ -40,7 +41,7 @@ private:
     void Instance(const TMofSchema::TInstance& instance);
     template <class TWrite> void Inherited(const void* member, bool propagated, TWrite write);
 
-    std::string fOut;
+    TMofTextBuffer fOut;
     // Each inherited member's element: where it is in fInheritedText, and its length.
     std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> fInheritedMembers;
     std::string fInheritedText;
