@@ -75,20 +75,20 @@ bool IsPunctuation(char c)
 
 TMofLexer::TMofLexer(std::string_view text) : fText(text) {}
 
-TMofToken TMofLexer::Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const
+void TMofLexer::Make(TMofToken& token, TMofToken::EKind kind, std::size_t start, unsigned int line,
+                     unsigned int column) const
 {
-    TMofToken token;
     token.fKind = kind;
     token.fText = fText.substr(start, fOffset - start);
     token.fLine = line;
     token.fColumn = column;
-    return token;
 }
 
-TMofToken TMofLexer::Invalid(const std::string& why, std::size_t start, unsigned int line, unsigned int column)
+void TMofLexer::Invalid(TMofToken& token, const std::string& why, std::size_t start, unsigned int line,
+                        unsigned int column)
 {
     fError = why;
-    return Make(TMofToken::kInvalid, start, line, column);
+    Make(token, TMofToken::kInvalid, start, line, column);
 }
 
 // False with an invalid token when a block comment does not end.
@@ -112,7 +112,7 @@ bool TMofLexer::SkipSpaceAndComments(TMofToken& token)
                 Advance();
             }
             if (AtEnd()) {
-                token = Invalid("comment not closed by */", start, line, column);
+                Invalid(token, "comment not closed by */", start, line, column);
                 return false;
             }
             Advance();
@@ -124,7 +124,7 @@ bool TMofLexer::SkipSpaceAndComments(TMofToken& token)
     return true;
 }
 
-TMofToken TMofLexer::Quoted(char quote, TMofToken::EKind kind)
+void TMofLexer::Quoted(TMofToken& token, char quote, TMofToken::EKind kind)
 {
     const unsigned int line = fLine;
     const unsigned int column = fColumn;
@@ -137,18 +137,18 @@ TMofToken TMofLexer::Quoted(char quote, TMofToken::EKind kind)
         Advance();
     }
     if (AtEnd() || Peek() == '\n') {
-        return Invalid(std::string(kind == TMofToken::kString ? "string" : "char16") +
-                           " literal not closed on its line",
-                       start - 1, line, column);
+        Invalid(token,
+                std::string(kind == TMofToken::kString ? "string" : "char16") + " literal not closed on its line",
+                start - 1, line, column);
+        return;
     }
-    TMofToken token = Make(kind, start, line, column);
+    Make(token, kind, start, line, column);
     Advance();
-    return token;
 }
 
 // Decimal, binary (101b), octal (017), hexadecimal (0x1F) and real (1.5e3,
 // .5); a sign is a token of its own.
-TMofToken TMofLexer::Number()
+void TMofLexer::Number(TMofToken& token)
 {
     const std::size_t start = fOffset;
     const unsigned int line = fLine;
@@ -158,7 +158,7 @@ TMofToken TMofLexer::Number()
         Advance();
         Advance();
         if (!IsHexDigit(Peek())) {
-            return Invalid("hexadecimal number without digits", start, line, column);
+            return Invalid(token, "hexadecimal number without digits", start, line, column);
         }
         while (IsHexDigit(Peek())) {
             Advance();
@@ -188,7 +188,7 @@ TMofToken TMofLexer::Number()
         } else if (kind == TMofToken::kDecimal && (Peek() == 'b' || Peek() == 'B') && !IsIdentifierPart(Peek(1))) {
             if (!binaryDigitsOnly) {
                 Advance();
-                return Invalid("binary number with a digit other than 0 and 1", start, line, column);
+                return Invalid(token, "binary number with a digit other than 0 and 1", start, line, column);
             }
             kind = TMofToken::kBinary;
             Advance();
@@ -196,7 +196,8 @@ TMofToken TMofLexer::Number()
             kind = TMofToken::kOctal;
             for (std::size_t i = start; i < fOffset; ++i) {
                 if (fText[i] > '7') {
-                    return Invalid("octal number with the digit " + std::string(1, fText[i]), start, line, column);
+                    return Invalid(token, "octal number with the digit " + std::string(1, fText[i]), start, line,
+                                   column);
                 }
             }
         }
@@ -205,12 +206,12 @@ TMofToken TMofLexer::Number()
         while (IsIdentifierPart(Peek())) {
             Advance();
         }
-        return Invalid("malformed number", start, line, column);
+        return Invalid(token, "malformed number", start, line, column);
     }
-    return Make(kind, start, line, column);
+    return Make(token, kind, start, line, column);
 }
 
-TMofToken TMofLexer::Word(TMofToken::EKind kind, std::size_t skip)
+void TMofLexer::Word(TMofToken& token, TMofToken::EKind kind, std::size_t skip)
 {
     const unsigned int line = fLine;
     const unsigned int column = fColumn;
@@ -224,32 +225,31 @@ TMofToken TMofLexer::Word(TMofToken::EKind kind, std::size_t skip)
         Advance();
     }
     if (!ascii && !IsUtf8(fText.substr(start, fOffset - start))) {
-        return Invalid("a name that is not UTF-8", start - skip, line, column);
+        return Invalid(token, "a name that is not UTF-8", start - skip, line, column);
     }
-    return Make(kind, start, line, column);
+    return Make(token, kind, start, line, column);
 }
 
-TMofToken TMofLexer::Next()
+void TMofLexer::Next(TMofToken& token)
 {
-    TMofToken token;
     if (!SkipSpaceAndComments(token)) {
-        return token;
+        return;
     }
     if (AtEnd()) {
-        return Make(TMofToken::kEnd, fOffset, fLine, fColumn);
+        return Make(token, TMofToken::kEnd, fOffset, fLine, fColumn);
     }
     const char c = Peek();
     if (IsIdentifierStart(c)) {
-        return Word(TMofToken::kIdentifier, 0);
+        return Word(token, TMofToken::kIdentifier, 0);
     }
     if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
-        return Number();
+        return Number(token);
     }
     if (c == '"') {
-        return Quoted('"', TMofToken::kString);
+        return Quoted(token, '"', TMofToken::kString);
     }
     if (c == '\'') {
-        return Quoted('\'', TMofToken::kChar16);
+        return Quoted(token, '\'', TMofToken::kChar16);
     }
     const std::size_t start = fOffset;
     const unsigned int line = fLine;
@@ -257,20 +257,20 @@ TMofToken TMofLexer::Next()
     if (c == '$') {
         if (!IsIdentifierStart(Peek(1))) {
             Advance();
-            return Invalid("$ not followed by an alias name", start, line, column);
+            return Invalid(token, "$ not followed by an alias name", start, line, column);
         }
-        return Word(TMofToken::kAlias, 1);
+        return Word(token, TMofToken::kAlias, 1);
     }
     Advance();
     if (IsPunctuation(c)) {
-        return Make(TMofToken::kPunctuation, start, line, column);
+        return Make(token, TMofToken::kPunctuation, start, line, column);
     }
     // Bytes beyond ASCII start names above; a control character is shown by its code.
     static const char kHex[] = "0123456789ABCDEF";
     const std::string shown = static_cast<unsigned char>(c) < 0x20 || c == 0x7F
                                   ? std::string("\\x") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF]
                                   : std::string(1, c);
-    return Invalid("unexpected character '" + shown + "'", start, line, column);
+    return Invalid(token, "unexpected character '" + shown + "'", start, line, column);
 }
 
 } // namespace NQOVKSV20

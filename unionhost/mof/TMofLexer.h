@@ -15,7 +15,14 @@ class TMofLexer {
 public:
     explicit TMofLexer(std::string_view text);
 
-    TMofToken Next();
+    // Into the token given, which saves a copy of each on the parser's way.
+    void Next(TMofToken& token);
+    TMofToken Next()
+    {
+        TMofToken token;
+        Next(token);
+        return token;
+    }
     // Why the last kInvalid token is bad.
     const std::string& GetError() const { return fError; }
 
@@ -34,11 +41,11 @@ private:
         ++fOffset;
     }
     bool SkipSpaceAndComments(TMofToken& token);
-    TMofToken Make(TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const;
-    TMofToken Invalid(const std::string& why, std::size_t start, unsigned int line, unsigned int column);
-    TMofToken Quoted(char quote, TMofToken::EKind kind);
-    TMofToken Number();
-    TMofToken Word(TMofToken::EKind kind, std::size_t skip);
+    void Make(TMofToken& token, TMofToken::EKind kind, std::size_t start, unsigned int line, unsigned int column) const;
+    void Invalid(TMofToken& token, const std::string& why, std::size_t start, unsigned int line, unsigned int column);
+    void Quoted(TMofToken& token, char quote, TMofToken::EKind kind);
+    void Number(TMofToken& token);
+    void Word(TMofToken& token, TMofToken::EKind kind, std::size_t skip);
 
     std::string_view fText;
     std::size_t fOffset = 0;

@@ -87,7 +87,7 @@ void TMofParser::Advance()
         fToken = fNext;
         fHasNext = false;
     } else {
-        fToken = fLexer.Next();
+        fLexer.Next(fToken);
     }
     if (fToken.fKind == TMofToken::kInvalid) {
         fDiagnostics.Error(At(fToken), fLexer.GetError());
@@ -97,7 +97,7 @@ void TMofParser::Advance()
 const TMofToken& TMofParser::PeekNext()
 {
     if (!fHasNext) {
-        fNext = fLexer.Next();
+        fLexer.Next(fNext);
         fHasNext = true; // an invalid token is reported when it becomes the current one
     }
     return fNext;
