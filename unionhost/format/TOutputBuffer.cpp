@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "unionhost/format/TUtf8.h"
+
 namespace NQOVKSV20 {
 
 namespace {
@@ -50,28 +52,6 @@ const char* EntityOf(char c)
 }
 
 // The length of the valid UTF-8 sequence at text[i], 0 when there is none.
-std::size_t SequenceLength(const char* text, std::size_t size, std::size_t i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead < 0xE0) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4;
-    }
-    if (length == 0 || i + length > size) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 } // namespace
 
 TOutputBuffer::TOutputBuffer(std::size_t flushSize, TFlush flush) : fFlushSize(flushSize), fFlush(std::move(flush))
@@ -120,7 +100,7 @@ void TOutputBuffer::AppendEscaped(const char* text, std::size_t size)
             continue;
         }
         if (kind == kLead) {
-            const std::size_t length = SequenceLength(text, size, i);
+            const std::size_t length = TUtf8::SequenceLength(text, size, i);
             if (length != 0) {
                 i += length;
                 continue;

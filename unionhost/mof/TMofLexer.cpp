@@ -1,5 +1,7 @@
 #include "unionhost/mof/TMofLexer.h"
 
+#include "unionhost/format/TUtf8.h"
+
 namespace NQOVKSV20 {
 
 namespace {
@@ -29,19 +31,13 @@ bool IsIdentifierPart(char c)
 bool IsUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
         }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
+        const std::size_t length = TUtf8::SequenceLength(text.data(), text.size(), i);
+        if (length == 0) {
+            return false;
         }
         i += length;
     }

@@ -26,19 +26,28 @@ TEST_P(TCimXmlWriterEscapeTest, Escapes)
     EXPECT_EQ(TCimXmlWriter::Escape(GetParam().fText), GetParam().fEscaped) << GetParam().fDescription;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TCimXmlWriterEscapeTest,
-                         ::testing::Values(TEscapeCase{"markup", "a<b&c>\"d'", "a&lt;b&amp;c&gt;&quot;d&apos;"},
-                                           TEscapeCase{"white space kept exactly", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
-                                           TEscapeCase{"UTF-8 passes", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC",
-                                                       "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"},
-                                           TEscapeCase{"what XML 1.0 cannot carry", std::string("a\x01") + '\0' + "b",
-                                                       "a\xEF\xBF\xBD\xEF\xBF\xBD"
-                                                       "b"},
-                                           TEscapeCase{"a byte that is no UTF-8",
-                                                       "a\xFF"
-                                                       "b\xC3",
-                                                       "a\xEF\xBF\xBD"
-                                                       "b\xEF\xBF\xBD"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TCimXmlWriterEscapeTest,
+    ::testing::Values(TEscapeCase{"markup", "a<b&c>\"d'", "a&lt;b&amp;c&gt;&quot;d&apos;"},
+                      TEscapeCase{"white space kept exactly", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
+                      TEscapeCase{"UTF-8 passes", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"},
+                      TEscapeCase{"what XML 1.0 cannot carry", std::string("a\x01") + '\0' + "b",
+                                  "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                  "b"},
+                      TEscapeCase{"four-byte UTF-8 and the last code point before the surrogates",
+                                  "\xF0\x9F\x98\x80\xED\x9F\xBF\xF4\x8F\xBF\xBF",
+                                  "\xF0\x9F\x98\x80\xED\x9F\xBF\xF4\x8F\xBF\xBF"},
+                      TEscapeCase{"overlong, surrogate, past U+10FFFF and U+FFFF: each byte replaced",
+                                  "\xE0\x9A\x87|\xED\xA0\x80|\xF4\x90\x80\x80|\xEF\xBF\xBF",
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      TEscapeCase{"a byte that is no UTF-8",
+                                  "a\xFF"
+                                  "b\xC3",
+                                  "a\xEF\xBF\xBD"
+                                  "b\xEF\xBF\xBD"}));
 
 class TCimXmlWriterTest : public test::WriterFixture {
 protected:
