@@ -144,6 +144,12 @@ void DefineServe(CLI::App& command, TServeOptions& serve)
               "answers go out in pieces of this size, chunked when longer");
     AddNumber(command, "--cache", options.fCacheBytes, std::size_t(0), most, "BYTES",
               "written classes and class lists kept for the next requests");
+    AddNumber(command, "--context-timeout", options.fContextTimeout, 1U, 86400U, "SECONDS",
+              "how long a pull enumeration lives without an operation when its OperationTimeout is NULL");
+    AddNumber(command, "--max-context-timeout", options.fMaxContextTimeout, 1U, 86400U, "SECONDS",
+              "the most an OperationTimeout may ask for; more: CIM_ERR_INVALID_OPERATION_TIMEOUT");
+    AddNumber(command, "--max-contexts", options.fMaxContexts, std::size_t(0), std::size_t(1) << 20, "N",
+              "pull enumerations open at once; past it: CIM_ERR_SERVER_LIMITS_EXCEEDED");
     DefineSecurity(command, serve);
 }
 
@@ -215,6 +221,11 @@ void Serve(const THost& host, const TServeOptions& serve, std::ostream& out)
 {
     TWbemServerOptions options = serve.fServer;
     options.fPort = serve.fPort >= 0 ? serve.fPort : TWbemBindingRules::DefaultPort(serve.HasTls());
+    if (options.fContextTimeout > options.fMaxContextTimeout) {
+        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
+                            "--context-timeout " + std::to_string(options.fContextTimeout) +
+                                " is more than --max-context-timeout " + std::to_string(options.fMaxContextTimeout));
+    }
     AllowDescriptors(options.fMaxConnections);
     const TStopSignals signals;
     TWbemFrontEnd frontEnd(host, options);
@@ -269,9 +280,10 @@ void RegisterWbemCommands(TCommandInterpreter& interpreter)
     interpreter.AddHostCommand<TServeOptions>(
         "serve",
         "Serves the union namespace to WBEM clients (CIM-XML over HTTP/1.1 or HTTPS, POST /cimom) on ADDRESS and "
-        "PORT until Ctrl-C or SIGTERM. The union namespace path answers classes, qualifiers, instance paths and "
-        "associations of classes; each underlying namespace's path (root/union/plugin) answers GetClass and the "
-        "instances of a class of its provider. Operations run in parallel on the workers; each limit is answered "
+        "PORT until Ctrl-C or SIGTERM. The union namespace path answers classes, qualifiers, and the instances and "
+        "associations of all attached namespaces; each underlying namespace's path (root/union/plugin) answers "
+        "GetClass as its provider does and its own instances; \"interop\" answers CIM_ObjectManager and "
+        "CIM_Namespace. Operations run in parallel on the workers; each limit is answered "
         "with its HTTP status and the connection closed. HTTPS (TLS 1.2 and 1.3) with --tls-cert and --tls-key; "
         "HTTP Basic authentication with --users. An address off loopback needs both. A port in use, an address "
         "refused or a users or TLS file that does not do ends the program with status 2.",

@@ -7,6 +7,7 @@
 #include "host/ICIMProperty.h"
 #include "host/ICIMPropertyDecl.h"
 #include "host/TKSVException.h"
+#include "host/memory/TNoCase.h"
 #include "unionhost/format/TClassMembers.h"
 
 namespace NQOVKSV20 {
@@ -75,14 +76,20 @@ std::string Number(unsigned int value)
     return std::to_string(value);
 }
 
+// A member the class inherits rather than defines or overrides.
+bool IsInherited(const std::string& origin, bool propagated, const std::string& className)
+{
+    return propagated || (!origin.empty() && !TNoCase::Equal(origin, className));
+}
+
 // Origin and propagation of a member seen from the class being written.
 void AddOrigin(std::vector<std::pair<std::string, std::string>>& attributes, const std::string& origin, bool propagated,
-               const std::string& className)
+               const std::string& className, const TClassFlags& flags)
 {
-    if (!origin.empty()) {
+    if (!origin.empty() && flags.fIncludeClassOrigin) {
         attributes.emplace_back("CLASSORIGIN", origin);
     }
-    if (propagated || (!origin.empty() && origin != className)) {
+    if (IsInherited(origin, propagated, className)) {
         attributes.emplace_back("PROPAGATED", "true");
     }
 }
@@ -243,11 +250,23 @@ void TCimXmlWriter::BeginResponse(const std::string& method, const std::string& 
     Open("IRETURNVALUE");
 }
 
+void TCimXmlWriter::EndReturnValue()
+{
+    Close();
+}
+
 void TCimXmlWriter::EndResponse()
 {
-    for (int i = 0; i < 5; ++i) {
+    while (!fOpen.empty()) {
         Close();
     }
+}
+
+void TCimXmlWriter::WriteParamValue(const std::string& name, const std::string& type, const TCIMValue& value)
+{
+    Open("PARAMVALUE", {{"NAME", name}, {"PARAMTYPE", type}});
+    WriteValue(value);
+    Close();
 }
 
 void TCimXmlWriter::WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
@@ -418,10 +437,15 @@ void TCimXmlWriter::WriteQualifier(const ICIMQualifier& qualifier)
     Close();
 }
 
-void TCimXmlWriter::WriteQualifiers(const ICIMNamedElement& element)
+void TCimXmlWriter::WriteQualifiers(const ICIMNamedElement& element, const TClassFlags& flags)
 {
+    if (!flags.fIncludeQualifiers) {
+        return;
+    }
     for (const auto& qualifier : TClassMembers::GetQualifiers(element)) {
-        WriteQualifier(*qualifier);
+        if (!(flags.fLocalOnly && qualifier->IsPropagated())) {
+            WriteQualifier(*qualifier);
+        }
     }
 }
 
@@ -457,7 +481,7 @@ void TCimXmlWriter::WriteQualifierDecl(const ICIMQualifierDecl& decl)
     Close();
 }
 
-void TCimXmlWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::string& className)
+void TCimXmlWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::string& className, const TClassFlags& flags)
 {
     const TCIMValue& value = decl.GetDefaultValue();
     TAttributes attributes = {{"NAME", decl.GetName()}};
@@ -476,9 +500,9 @@ void TCimXmlWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::strin
             }
         }
     }
-    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className);
+    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className, flags);
     Open(element, attributes);
-    WriteQualifiers(decl);
+    WriteQualifiers(decl, flags);
     // A reference array has no place in a PROPERTY.REFERENCE.
     if (!(IsReference(value) && value.IsArray())) {
         WriteValue(value);
@@ -486,7 +510,7 @@ void TCimXmlWriter::WriteProperty(const ICIMPropertyDecl& decl, const std::strin
     Close();
 }
 
-void TCimXmlWriter::WriteParameter(const ICIMPropertyDecl& parameter)
+void TCimXmlWriter::WriteParameter(const ICIMPropertyDecl& parameter, const TClassFlags& flags)
 {
     const TCIMValue& value = parameter.GetDefaultValue();
     TAttributes attributes = {{"NAME", parameter.GetName()}};
@@ -504,27 +528,27 @@ void TCimXmlWriter::WriteParameter(const ICIMPropertyDecl& parameter)
         attributes.emplace_back("ARRAYSIZE", Number(parameter.GetArraySize()));
     }
     Open(element, attributes);
-    WriteQualifiers(parameter);
+    WriteQualifiers(parameter, flags);
     Close();
 }
 
-void TCimXmlWriter::WriteMethod(const ICIMMethodDecl& decl, const std::string& className)
+void TCimXmlWriter::WriteMethod(const ICIMMethodDecl& decl, const std::string& className, const TClassFlags& flags)
 {
     TAttributes attributes = {{"NAME", decl.GetName()}};
     const std::string type = TCIMValue::TCIMType(decl.GetReturnType()).GetName();
     if (!type.empty() && decl.GetReturnType() != T::kReference) {
         attributes.emplace_back("TYPE", type);
     }
-    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className);
+    AddOrigin(attributes, decl.GetClassOrigin(), decl.IsPropagated(), className, flags);
     Open("METHOD", attributes);
-    WriteQualifiers(decl);
+    WriteQualifiers(decl, flags);
     for (const auto& parameter : TClassMembers::GetParameters(decl)) {
-        WriteParameter(*parameter);
+        WriteParameter(*parameter, flags);
     }
     Close();
 }
 
-void TCimXmlWriter::WriteClass(const ICIMClass& cimClass)
+void TCimXmlWriter::WriteClass(const ICIMClass& cimClass, const TClassFlags& flags)
 {
     const std::string name = cimClass.GetName(TContextMap());
     TAttributes attributes = {{"NAME", name}};
@@ -533,25 +557,37 @@ void TCimXmlWriter::WriteClass(const ICIMClass& cimClass)
         attributes.emplace_back("SUPERCLASS", superClass->GetName(TContextMap()));
     }
     Open("CLASS", attributes);
-    WriteQualifiers(cimClass);
+    WriteQualifiers(cimClass, flags);
     for (const auto& decl : TClassMembers::GetPropertyDecls(cimClass)) {
-        WriteProperty(*decl, name);
+        const bool inherited = IsInherited(decl->GetClassOrigin(), decl->IsPropagated(), name);
+        if (flags.IncludesProperty(decl->GetName()) && !(flags.fLocalOnly && inherited)) {
+            WriteProperty(*decl, name, flags);
+        }
     }
     for (const auto& decl : TClassMembers::GetMethodDecls(cimClass)) {
-        WriteMethod(*decl, name);
+        if (!(flags.fLocalOnly && IsInherited(decl->GetClassOrigin(), decl->IsPropagated(), name))) {
+            WriteMethod(*decl, name, flags);
+        }
     }
     Close();
 }
 
-void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance)
+void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance,
+                                          const TClassFlags& flags)
 {
     const TCIMValue& value = property.GetValue();
     TAttributes attributes = {{"NAME", property.GetName()}};
-    if (IsReference(value) && !value.IsArray()) {
+    const bool isReference = IsReference(value) && !value.IsArray();
+    boost::shared_ptr<ICIMPropertyDecl> decl;
+    if (isReference || flags.fIncludeClassOrigin) {
         const boost::shared_ptr<ICIMClass> cimClass = instance.GetClass();
-        const boost::shared_ptr<ICIMPropertyDecl> decl =
-            cimClass ? cimClass->GetPropertyDecl(property.GetName(), TContextMap())
-                     : boost::shared_ptr<ICIMPropertyDecl>();
+        decl = cimClass ? cimClass->GetPropertyDecl(property.GetName(), TContextMap())
+                        : boost::shared_ptr<ICIMPropertyDecl>();
+    }
+    if (decl && flags.fIncludeClassOrigin && !decl->GetClassOrigin().empty()) {
+        attributes.emplace_back("CLASSORIGIN", decl->GetClassOrigin());
+    }
+    if (isReference) {
         if (decl && !decl->GetReferenceClass().empty()) {
             attributes.emplace_back("REFERENCECLASS", decl->GetReferenceClass());
         }
@@ -575,51 +611,64 @@ void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const IC
     Close();
 }
 
-void TCimXmlWriter::WriteInstance(const ICIMInstance& instance)
+void TCimXmlWriter::WriteInstance(const ICIMInstance& instance, const TClassFlags& flags)
 {
     Open("INSTANCE", {{"CLASSNAME", instance.GetClassName()}});
     instance.EnumerateProperties([&](boost::shared_ptr<ICIMProperty> property) {
-        WriteInstanceProperty(*property, instance);
+        if (flags.IncludesProperty(property->GetName())) {
+            WriteInstanceProperty(*property, instance, flags);
+        }
         return true;
     });
     Close();
 }
 
-void TCimXmlWriter::WriteValueObject(const ICIMClass& cimClass)
+void TCimXmlWriter::WriteValueObject(const ICIMClass& cimClass, const TClassFlags& flags)
 {
     Open("VALUE.OBJECT");
-    WriteClass(cimClass);
+    WriteClass(cimClass, flags);
     Close();
 }
 
-void TCimXmlWriter::WriteValueObject(const ICIMInstance& instance)
+void TCimXmlWriter::WriteValueObject(const ICIMInstance& instance, const TClassFlags& flags)
 {
     Open("VALUE.OBJECT");
-    WriteInstance(instance);
+    WriteInstance(instance, flags);
     Close();
 }
 
-void TCimXmlWriter::WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where)
+void TCimXmlWriter::WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where,
+                                        const TClassFlags& flags)
 {
     Open("VALUE.OBJECTWITHPATH");
     WriteClassPath(cimClass.GetName(TContextMap()), where);
-    WriteClass(cimClass);
+    WriteClass(cimClass, flags);
     Close();
 }
 
-void TCimXmlWriter::WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where)
+void TCimXmlWriter::WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where,
+                                        const TClassFlags& flags)
 {
     Open("VALUE.OBJECTWITHPATH");
     WriteInstancePath(instance.GetPath(), where);
-    WriteInstance(instance);
+    WriteInstance(instance, flags);
     Close();
 }
 
-void TCimXmlWriter::WriteNamedInstance(const ICIMInstance& instance)
+void TCimXmlWriter::WriteInstanceWithPath(const ICIMInstance& instance, const TNamespacePath& where,
+                                          const TClassFlags& flags)
+{
+    Open("VALUE.INSTANCEWITHPATH");
+    WriteInstancePath(instance.GetPath(), where);
+    WriteInstance(instance, flags);
+    Close();
+}
+
+void TCimXmlWriter::WriteNamedInstance(const ICIMInstance& instance, const TClassFlags& flags)
 {
     Open("VALUE.NAMEDINSTANCE");
     WriteInstanceName(instance.GetPath());
-    WriteInstance(instance);
+    WriteInstance(instance, flags);
     Close();
 }
 

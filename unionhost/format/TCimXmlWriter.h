@@ -13,6 +13,7 @@
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
 #include "unionhost/format/TOutputBuffer.h"
+#include "unionhost/format/TClassFlags.h"
 
 namespace NQOVKSV20 {
 
@@ -54,7 +55,12 @@ public:
     void EndDeclaration();
     // <CIM><MESSAGE><SIMPLERSP><IMETHODRESPONSE NAME=method><IRETURNVALUE>.
     void BeginResponse(const std::string& method, const std::string& messageId = "1");
+    // Closes IRETURNVALUE, for the PARAMVALUEs that follow it.
+    void EndReturnValue();
+    // Closes whatever of the response is open.
     void EndResponse();
+    // PARAMVALUE NAME PARAMTYPE with a VALUE; without one when value is null.
+    void WriteParamValue(const std::string& name, const std::string& type, const TCIMValue& value);
     // A whole response that carries <ERROR CODE DESCRIPTION>.
     void WriteErrorResponse(const std::string& method, unsigned int code, const std::string& description,
                             const std::string& messageId = "1");
@@ -62,18 +68,28 @@ public:
     void WriteMethodErrorResponse(const std::string& method, unsigned int code, const std::string& description,
                                   const std::string& messageId = "1");
 
-    // CLASS with its qualifiers, every property (inherited ones PROPAGATED)
-    // and every method.
-    void WriteClass(const ICIMClass& cimClass);
-    void WriteInstance(const ICIMInstance& instance);
+    // CLASS with its qualifiers, properties (inherited ones PROPAGATED) and
+    // methods, as far as the flags let them in: LocalOnly leaves out what is
+    // propagated, IncludeQualifiers all qualifiers (of members and parameters
+    // too), IncludeClassOrigin the CLASSORIGINs, PropertyList the properties
+    // it does not name (methods stay).
+    void WriteClass(const ICIMClass& cimClass, const TClassFlags& flags = TClassFlags());
+    // INSTANCE with the properties PropertyList names, with CLASSORIGIN when
+    // IncludeClassOrigin is set; instances carry no qualifiers.
+    void WriteInstance(const ICIMInstance& instance, const TClassFlags& flags = TClassFlags::ForInstances());
     // VALUE.OBJECT around a CLASS or an INSTANCE.
-    void WriteValueObject(const ICIMClass& cimClass);
-    void WriteValueObject(const ICIMInstance& instance);
+    void WriteValueObject(const ICIMClass& cimClass, const TClassFlags& flags = TClassFlags());
+    void WriteValueObject(const ICIMInstance& instance, const TClassFlags& flags = TClassFlags::ForInstances());
     // VALUE.OBJECTWITHPATH: the class's or instance's path, then the object.
-    void WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where);
-    void WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where);
+    void WriteObjectWithPath(const ICIMClass& cimClass, const TNamespacePath& where,
+                             const TClassFlags& flags = TClassFlags());
+    void WriteObjectWithPath(const ICIMInstance& instance, const TNamespacePath& where,
+                             const TClassFlags& flags = TClassFlags::ForInstances());
+    // VALUE.INSTANCEWITHPATH: the instance's path, then the instance.
+    void WriteInstanceWithPath(const ICIMInstance& instance, const TNamespacePath& where,
+                               const TClassFlags& flags = TClassFlags::ForInstances());
     // VALUE.NAMEDINSTANCE: the instance's path, then the instance.
-    void WriteNamedInstance(const ICIMInstance& instance);
+    void WriteNamedInstance(const ICIMInstance& instance, const TClassFlags& flags = TClassFlags::ForInstances());
     void WriteInstanceName(const TCIMReference& path);
     void WriteInstancePath(const TCIMReference& path, const TNamespacePath& where);
     void WriteClassPath(const std::string& className, const TNamespacePath& where);
@@ -111,11 +127,11 @@ private:
     void WriteError(const std::string& response, const std::string& method, unsigned int code,
                     const std::string& description, const std::string& messageId);
 
-    void WriteQualifiers(const ICIMNamedElement& element);
-    void WriteProperty(const ICIMPropertyDecl& decl, const std::string& className);
-    void WriteMethod(const ICIMMethodDecl& decl, const std::string& className);
-    void WriteParameter(const ICIMPropertyDecl& parameter);
-    void WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance);
+    void WriteQualifiers(const ICIMNamedElement& element, const TClassFlags& flags);
+    void WriteProperty(const ICIMPropertyDecl& decl, const std::string& className, const TClassFlags& flags);
+    void WriteMethod(const ICIMMethodDecl& decl, const std::string& className, const TClassFlags& flags);
+    void WriteParameter(const ICIMPropertyDecl& parameter, const TClassFlags& flags);
+    void WriteInstanceProperty(const ICIMProperty& property, const ICIMInstance& instance, const TClassFlags& flags);
     void WriteKeyBinding(const std::string& name, const TCIMValue& value);
     void WriteReferenceOrText(const std::string& text);
 

@@ -82,6 +82,16 @@ const char* TWbemErrorMapper::GetName(unsigned int code)
         return "CIM_ERR_METHOD_NOT_AVAILABLE";
     case kCimErrMethodNotFound:
         return "CIM_ERR_METHOD_NOT_FOUND";
+    case kCimErrInvalidEnumerationContext:
+        return "CIM_ERR_INVALID_ENUMERATION_CONTEXT";
+    case kCimErrInvalidOperationTimeout:
+        return "CIM_ERR_INVALID_OPERATION_TIMEOUT";
+    case kCimErrFilteredEnumerationNotSupported:
+        return "CIM_ERR_FILTERED_ENUMERATION_NOT_SUPPORTED";
+    case kCimErrContinuationOnErrorNotSupported:
+        return "CIM_ERR_CONTINUATION_ON_ERROR_NOT_SUPPORTED";
+    case kCimErrServerLimitsExceeded:
+        return "CIM_ERR_SERVER_LIMITS_EXCEEDED";
     default:
         return "CIM_ERR_FAILED";
     }

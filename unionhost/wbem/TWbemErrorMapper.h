@@ -30,6 +30,11 @@ public:
         kCimErrInvalidQuery = 15,
         kCimErrMethodNotAvailable = 16,
         kCimErrMethodNotFound = 17,
+        kCimErrInvalidEnumerationContext = 21,
+        kCimErrInvalidOperationTimeout = 22,
+        kCimErrFilteredEnumerationNotSupported = 25,
+        kCimErrContinuationOnErrorNotSupported = 26,
+        kCimErrServerLimitsExceeded = 27,
     };
 
     struct TCimError {

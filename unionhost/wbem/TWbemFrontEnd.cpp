@@ -7,9 +7,31 @@ namespace NQOVKSV20 {
 
 TWbemFrontEnd::TWbemFrontEnd(const THost& host, const TWbemServerOptions& options)
     : fProviderPaths(ProviderPaths(host.GetDescription())),
-      fDispatcher(host.GetUnionNamespace(), host.GetDescription().fUnionName, fProviderPaths, options.fCacheBytes),
+      fDispatcher(Served(host), ContextLimits(options), TWbemEnumerationContexts::TClock::now, options.fCacheBytes),
       fHandler(fDispatcher), fServer(fHandler, options)
 {
+}
+
+TWbemServedNamespaces TWbemFrontEnd::Served(const THost& host)
+{
+    TWbemServedNamespaces served;
+    served.fUnion = host.GetUnionNamespace();
+    served.fUnionName = host.GetDescription().fUnionName;
+    served.fRepository = host.GetRepository();
+    for (const THostDescription::TUnderlying& underlying : host.GetDescription().fUnderlying) {
+        served.fUnderlying.push_back(TWbemServedNamespaces::TUnderlying{underlying.fName, underlying.fProvider,
+                                                                        host.GetUnderlyingNamespace(underlying.fName)});
+    }
+    return served;
+}
+
+TWbemEnumerationContexts::TLimits TWbemFrontEnd::ContextLimits(const TWbemServerOptions& options)
+{
+    TWbemEnumerationContexts::TLimits limits;
+    limits.fDefaultTimeout = options.fContextTimeout;
+    limits.fMaximumTimeout = options.fMaxContextTimeout;
+    limits.fMaximumContexts = options.fMaxContexts;
+    return limits;
 }
 
 std::string TWbemFrontEnd::GetUrl() const

@@ -39,6 +39,9 @@ public:
 
     // Each underlying namespace's name ("root/union/plugin") to its provider.
     static TWbemOperationDispatcher::TProviderPaths ProviderPaths(const THostDescription& description);
+    // The host's union namespace, repository and attached namespaces.
+    static TWbemServedNamespaces Served(const THost& host);
+    static TWbemEnumerationContexts::TLimits ContextLimits(const TWbemServerOptions& options);
 
 private:
     TWbemOperationDispatcher::TProviderPaths fProviderPaths;

@@ -2,30 +2,34 @@
 
 #include <cstddef>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <boost/shared_ptr.hpp>
-
-#include "host/ICIMClass.h"
-#include "host/ICIMNamespace.h"
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/wbem/TWbemAnswerCache.h"
+#include "unionhost/wbem/TWbemClassOperations.h"
+#include "unionhost/wbem/TWbemEnumerationContexts.h"
+#include "unionhost/wbem/TWbemInstanceOperations.h"
+#include "unionhost/wbem/TWbemNameResolver.h"
+#include "unionhost/wbem/TWbemPullOperations.h"
 #include "unionhost/wbem/TWbemRequest.h"
+#include "unionhost/wbem/TWbemServedNamespaces.h"
 
 namespace NQOVKSV20 {
 
-class TWbemParameterReader;
+class TWbemInstanceScope;
 
-// Answers the intrinsic operations of a request from the union namespace and
-// writes the whole response document. The union namespace path answers the
-// class, qualifier and instance-path questions; the path of an underlying
-// namespace names its provider, which the operation passes as "nspID", for
-// GetClass and the instances of a class. Whatever the union namespace
-// refuses or throws becomes the response's ERROR. The union namespace is
-// read-only while served, so requests run in parallel without a lock, and
-// classes once written and class lists once collected are kept.
+// Answers the intrinsic operations of a request and writes the whole
+// response document. Served paths: the union namespace's (classes,
+// qualifiers, and the instances of all attached namespaces, each path once
+// from the first namespace holding it), each attached namespace's
+// (GetClass as its provider answers it, and its own instances), and the
+// interop namespace ("interop", "root/interop"). Every change operation is
+// refused with one text. Whatever an operation throws becomes the
+// response's ERROR. The namespaces are read-only while served, so requests
+// run in parallel without a lock (the pull operations' contexts keep their
+// own), and classes once written and class lists once collected are kept.
 class TWbemOperationDispatcher {
 public:
     // Namespace path ("root/union/plugin") to the provider it names.
@@ -33,63 +37,53 @@ public:
 
     // cacheBytes: how much written CIM-XML and how many class lists are
     // kept for the next requests (see TWbemAnswerCache).
-    TWbemOperationDispatcher(boost::shared_ptr<ICIMNamespace> unionNamespace, const std::string& unionName,
-                             const TProviderPaths& providerPaths, std::size_t cacheBytes = 256 * 1024 * 1024);
+    explicit TWbemOperationDispatcher(
+        const TWbemServedNamespaces& served,
+        const TWbemEnumerationContexts::TLimits& limits = TWbemEnumerationContexts::TLimits(),
+        TWbemEnumerationContexts::TNow now = TWbemEnumerationContexts::TClock::now,
+        std::size_t cacheBytes = 256 * 1024 * 1024);
+    ~TWbemOperationDispatcher();
 
-    // host goes into the NAMESPACEPATHs of class paths. Writes the response
+    // host goes into the NAMESPACEPATHs of paths. Writes the response
     // document into out; once out has flushed part of it, an error can no
     // longer become the response and is thrown.
     void Dispatch(const TWbemRequest& request, const std::string& host, TOutputBuffer& out);
     // The same response whole.
     std::string Dispatch(const TWbemRequest& request, const std::string& host);
 
-    const std::string& GetUnionName() const { return fUnionName; }
+    const std::string& GetUnionName() const { return fServed.fUnionName; }
     // Drops what was kept; for whatever changes the served namespaces.
     void ForgetAnswers() { fCache.Invalidate(); }
     std::size_t GetKeptBytes() const { return fCache.GetBytes(); }
 
 private:
-    typedef std::vector<boost::shared_ptr<ICIMClass>> TClassList;
+    // One served namespace path and what answers on it.
+    struct TServedPath {
+        enum EKind { kUnion, kUnderlying, kInterop };
+        std::string fPath;
+        EKind fKind;
+        std::string fProvider;
+        std::shared_ptr<TWbemInstanceScope> fScope;
+    };
 
-    // The provider a namespace path names: empty for the union namespace
-    // path; TWbemCimError CIM_ERR_INVALID_NAMESPACE for any other path.
-    std::string ProviderOf(const std::string& namespacePath) const;
-    typedef TCimXmlWriter::TNamespacePath TWhere;
+    // TWbemCimError CIM_ERR_INVALID_NAMESPACE for a path not served.
+    TServedPath& PathOf(const std::string& namespacePath);
+    void Run(const TWbemRequest& request, const std::string& host, TCimXmlWriter& out);
+    // The class operations, which the union namespace path answers.
+    bool RunClassOperation(const std::string& method, const TWbemRequest& request, const TServedPath& path,
+                           const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out);
+    bool RunInstanceOperation(const std::string& method, const TWbemRequest& request, TServedPath& path,
+                              const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out);
+    [[noreturn]] void AskTheUnion(const std::string& method, const TServedPath& path) const;
 
-    void Run(const TWbemRequest& request, const TWhere& where, TCimXmlWriter& out);
-    void RunOnProviderPath(const TWbemRequest& request, const std::string& provider, TCimXmlWriter& out);
-
-    void GetClass(const TWbemRequest& request, const TContextMap& context, TCimXmlWriter& out);
-    void EnumerateClasses(const TWbemRequest& request, bool namesOnly, TCimXmlWriter& out);
-    void GetInstance(const TWbemRequest& request, TCimXmlWriter& out);
-    void EnumerateInstances(const TWbemRequest& request, const TContextMap& context, bool namesOnly,
-                            TCimXmlWriter& out);
-    void Associators(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
-    void References(const TWbemRequest& request, bool namesOnly, const TWhere& where, TCimXmlWriter& out);
-    void GetQualifier(const TWbemRequest& request, TCimXmlWriter& out);
-    void EnumerateQualifiers(const TWbemRequest& request, TCimXmlWriter& out);
-    void Refuse(const TWbemRequest& request);
-
-    // The class lookup's answer, or TWbemCimError with cimStatus.
-    boost::shared_ptr<ICIMClass> RequireClass(const std::string& name, const TContextMap& context,
-                                              unsigned int cimStatus);
-    // The class of an association operation's ObjectName; classes only.
-    // asInstancePaths: the class was named by a keyless instance path.
-    boost::shared_ptr<ICIMClass> SourceClass(const TWbemParameterReader& parameters, bool& asInstancePaths);
-    // The root classes (className empty) or the subclasses of a class, with
-    // all their subclasses when deep; each name once, as class lookup answers it.
-    TClassList CollectClasses(const std::string& className, bool deep);
-    void CollectSubClasses(ICIMClass& parent, bool deep, std::set<std::string>& seen, TClassList& classes);
-    // OBJECTPATHs or VALUE.OBJECTWITHPATHs, as the association operations
-    // answer: with class paths, or with keyless instance paths and empty
-    // instances to a client that named the class so.
-    void WriteClassesWithPath(const TClassList& classes, bool namesOnly, bool asInstancePaths, const TWhere& where,
-                              TCimXmlWriter& out);
-
-    boost::shared_ptr<ICIMNamespace> fUnionNamespace;
-    std::string fUnionName;
-    TProviderPaths fProviderPaths;
+    TWbemServedNamespaces fServed;
+    TWbemNameResolver fNames;
     TWbemAnswerCache fCache;
+    TWbemClassOperations fClasses;
+    TWbemInstanceOperations fInstances;
+    TWbemEnumerationContexts fContexts;
+    TWbemPullOperations fPull;
+    std::vector<TServedPath> fPaths;
 };
 
 } // namespace NQOVKSV20

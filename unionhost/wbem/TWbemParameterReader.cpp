@@ -28,6 +28,23 @@ TWbemParameterReader::TWbemParameterReader(const TWbemRequest& request, const st
     }
 }
 
+const std::vector<std::string>& TWbemParameterReader::AssociatorParameters(bool namesOnly)
+{
+    static const std::vector<std::string> names = {"ObjectName", "AssocClass", "ResultClass", "Role", "ResultRole"};
+    static const std::vector<std::string> objects = {
+        "ObjectName", "AssocClass",        "ResultClass",        "Role",
+        "ResultRole", "IncludeQualifiers", "IncludeClassOrigin", "PropertyList"};
+    return namesOnly ? names : objects;
+}
+
+const std::vector<std::string>& TWbemParameterReader::ReferenceParameters(bool namesOnly)
+{
+    static const std::vector<std::string> names = {"ObjectName", "ResultClass", "Role"};
+    static const std::vector<std::string> objects = {"ObjectName",        "ResultClass",        "Role",
+                                                     "IncludeQualifiers", "IncludeClassOrigin", "PropertyList"};
+    return namesOnly ? names : objects;
+}
+
 bool TWbemParameterReader::Has(const std::string& name) const
 {
     return Find(name) != nullptr;
@@ -90,12 +107,43 @@ const TWbemParamValue& TWbemParameterReader::GetObjectName(const std::string& na
     return value;
 }
 
-void TWbemParameterReader::CheckStringArray(const std::string& name) const
+bool TWbemParameterReader::GetStringArray(const std::string& name, std::vector<std::string>& values) const
 {
     const TWbemParamValue* value = Find(name);
-    if (value != nullptr && value->fKind != TWbemParamValue::kNull && value->fKind != TWbemParamValue::kValueArray) {
+    if (value == nullptr || value->fKind == TWbemParamValue::kNull) {
+        return false;
+    }
+    if (value->fKind != TWbemParamValue::kValueArray) {
         Fail(name, "expected a VALUE.ARRAY");
     }
+    values = value->fArray;
+    return true;
+}
+
+bool TWbemParameterReader::GetNumber(const std::string& name, unsigned long long most, unsigned long long& number) const
+{
+    const TWbemParamValue* value = Find(name);
+    if (value == nullptr || value->fKind == TWbemParamValue::kNull) {
+        return false;
+    }
+    const std::string& text = value->fText;
+    const bool digits = value->fKind == TWbemParamValue::kValue && !text.empty() && text.size() <= 19 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoull(text) > most) {
+        Fail(name, "expected a VALUE of a number from 0 to " + std::to_string(most));
+    }
+    number = std::stoull(text);
+    return true;
+}
+
+TClassFlags TWbemParameterReader::GetClassFlags(const TClassFlags& defaults) const
+{
+    TClassFlags flags = defaults;
+    flags.fLocalOnly = GetBoolean("LocalOnly", defaults.fLocalOnly);
+    flags.fIncludeQualifiers = GetBoolean("IncludeQualifiers", defaults.fIncludeQualifiers);
+    flags.fIncludeClassOrigin = GetBoolean("IncludeClassOrigin", defaults.fIncludeClassOrigin);
+    flags.fHasPropertyList = GetStringArray("PropertyList", flags.fPropertyList);
+    return flags;
 }
 
 const TWbemParamValue* TWbemParameterReader::Find(const std::string& name) const

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "unionhost/format/TClassFlags.h"
 #include "unionhost/wbem/TWbemRequest.h"
 
 namespace NQOVKSV20 {
@@ -15,6 +16,11 @@ class TWbemParameterReader {
 public:
     TWbemParameterReader(const TWbemRequest& request, const std::vector<std::string>& accepted);
 
+    // The parameters of Associators and AssociatorNames, References and
+    // ReferenceNames (names only: without the flags).
+    static const std::vector<std::string>& AssociatorParameters(bool namesOnly);
+    static const std::vector<std::string>& ReferenceParameters(bool namesOnly);
+
     bool Has(const std::string& name) const;
     // CLASSNAME; empty when absent or NULL and not required.
     std::string GetClassName(const std::string& name, bool required) const;
@@ -25,8 +31,14 @@ public:
     const TCIMReference& GetInstanceName(const std::string& name) const;
     // CLASSNAME or INSTANCENAME; required.
     const TWbemParamValue& GetObjectName(const std::string& name) const;
-    // A VALUE.ARRAY, or NULL; checked only.
-    void CheckStringArray(const std::string& name) const;
+    // A VALUE.ARRAY: true and its values; false when absent or NULL.
+    bool GetStringArray(const std::string& name, std::vector<std::string>& values) const;
+    // A VALUE of a decimal number up to most: true and the number; false
+    // when absent or NULL.
+    bool GetNumber(const std::string& name, unsigned long long most, unsigned long long& number) const;
+    // LocalOnly, IncludeQualifiers, IncludeClassOrigin and PropertyList
+    // where the request gives them, the defaults where it does not.
+    TClassFlags GetClassFlags(const TClassFlags& defaults) const;
 
 private:
     const TWbemParamValue* Find(const std::string& name) const;

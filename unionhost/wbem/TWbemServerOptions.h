@@ -39,6 +39,12 @@ struct TWbemServerOptions {
     // Serialized classes and class lists kept for the next request; past it
     // new ones are written each time.
     std::size_t fCacheBytes = 256 * 1024 * 1024;
+    // Pull operations: the seconds an enumeration lives without an
+    // operation when its OperationTimeout is NULL, the most a client may
+    // ask for, and how many may be open at once.
+    unsigned int fContextTimeout = 60;
+    unsigned int fMaxContextTimeout = 600;
+    std::size_t fMaxContexts = 256;
 
     // The worker and I/O thread counts with 0 resolved.
     unsigned int GetWorkers() const;

@@ -35,8 +35,11 @@ protected:
 
     void Serve(std::size_t cacheBytes)
     {
-        fServing.reset(
-            new TWbemOperationDispatcher(fCounting, "root/union", {{"root/union/plugin", "plugin"}}, cacheBytes));
+        TWbemServedNamespaces served = Served();
+        served.fUnion = fCounting;
+        served.fUnderlying.resize(1);
+        fServing.reset(new TWbemOperationDispatcher(served, TWbemEnumerationContexts::TLimits(),
+                                                    TWbemEnumerationContexts::TClock::now, cacheBytes));
     }
 
     std::string Answer(const std::string& method, const std::string& parameters,

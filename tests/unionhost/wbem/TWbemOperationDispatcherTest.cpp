@@ -26,30 +26,10 @@ typedef TWbemErrorMapper M;
 
 class TWbemOperationDispatcherTest : public WbemUnionFixture {
 protected:
-    ResponseReader Send(const std::string& method, const std::string& parameters,
-                        const std::string& namespacePath = "root/union")
-    {
-        std::string object = namespacePath;
-        std::replace(object.begin(), object.end(), '/', '\x01');
-        std::string escaped;
-        for (char c : object) {
-            escaped += c == '\x01' ? std::string("%2F") : std::string(1, c);
-        }
-        const TWbemRequestHandler::THeaders headers = {
-            {"CIMOperation", "MethodCall"}, {"CIMMethod", method}, {"CIMObject", escaped}};
-        const TWbemResponse response =
-            fHandler->Handle(headers, Call(method, parameters, namespacePath), "127.0.0.1:5988");
-        EXPECT_EQ(200, response.fHttpStatus) << response.fBody;
-        fLastBody = response.fBody;
-        return ResponseReader(response.fBody);
-    }
-
     std::vector<std::string> ClassNames(const std::string& parameters)
     {
         return Send("EnumerateClassNames", parameters).Attributes("CLASSNAME", "NAME");
     }
-
-    std::string fLastBody;
 };
 
 TEST_F(TWbemOperationDispatcherTest, GetClassAnswersTheRepositoryClassAndTheProvidersOnItsPath)
@@ -57,11 +37,12 @@ TEST_F(TWbemOperationDispatcherTest, GetClassAnswersTheRepositoryClassAndTheProv
     const ResponseReader repository = Send("GetClass", ClassNameParam("ClassName", "T_System"));
     EXPECT_EQ(0, repository.ErrorCode()) << fLastBody;
     EXPECT_THAT(repository.Attributes("CLASS", "NAME"), ElementsAre("T_System"));
-    EXPECT_THAT(repository.Attributes("PROPERTY", "NAME"), UnorderedElementsAre("Name", "Arch"));
+    EXPECT_THAT(repository.Attributes("PROPERTY", "NAME"), ElementsAre("Arch"));
     EXPECT_THAT(repository.Attributes("IMETHODRESPONSE", "NAME"), ElementsAre("GetClass"));
     EXPECT_THAT(repository.Attributes("MESSAGE", "ID"), ElementsAre("4711"));
 
-    const ResponseReader inventory = Send("GetClass", ClassNameParam("ClassName", "T_System"), "root/union/inventory");
+    const ResponseReader inventory = Send(
+        "GetClass", ClassNameParam("ClassName", "T_System") + ValueParam("LocalOnly", "false"), "root/union/inventory");
     EXPECT_THAT(inventory.Attributes("PROPERTY", "NAME"), UnorderedElementsAre("Name", "Rack"));
 
     EXPECT_EQ(M::kCimErrNotFound, Send("GetClass", ClassNameParam("ClassName", "T_Rack")).ErrorCode());
@@ -111,11 +92,8 @@ TEST_F(TWbemOperationDispatcherTest, InstancesOfAClassComeFromTheNamespaceOfTheP
 
     const ResponseReader inventory =
         Send("EnumerateInstances", ClassNameParam("ClassName", "T_System"), "root/union/inventory");
-    EXPECT_EQ(1u, inventory.Count("VALUE.NAMEDINSTANCE")) << fLastBody;
+    EXPECT_THAT(inventory.Attributes("KEYVALUE", "VALUETYPE"), ElementsAre("string", "string")) << fLastBody;
     EXPECT_THAT(inventory.Attributes("PROPERTY", "NAME"), testing::Contains("Rack"));
-
-    // Without a provider the class is the repository's, which holds no instances.
-    EXPECT_EQ(0u, Send("EnumerateInstanceNames", ClassNameParam("ClassName", "T_System")).Count("INSTANCENAME"));
     EXPECT_EQ(M::kCimErrInvalidClass,
               Send("EnumerateInstances", ClassNameParam("ClassName", "T_Rack"), "root/union/plugin").ErrorCode());
 }
@@ -147,10 +125,6 @@ TEST_F(TWbemOperationDispatcherTest, AssociationOperationsAnswerForClassesWithPa
     EXPECT_THAT(Send("Associators", InstanceNameParam("ObjectName", InstanceName("T_System", "")))
                     .Attributes("INSTANCE", "CLASSNAME"),
                 ElementsAre("T_Service"));
-
-    const ResponseReader ofInstance =
-        Send("AssociatorNames", InstanceNameParam("ObjectName", InstanceName("T_System", StringKey("Name", "alpha"))));
-    EXPECT_EQ(M::kCimErrNotSupported, ofInstance.ErrorCode());
 }
 
 TEST_F(TWbemOperationDispatcherTest, QualifierDeclarationsComeFromTheRepository)
@@ -352,7 +326,9 @@ public:
 TEST(TWbemOperationDispatcherParallelTest, RunsOperationsOfSeveralThreadsAtOnce)
 {
     const boost::shared_ptr<OverlapCountingNamespace> counting(new OverlapCountingNamespace());
-    TWbemOperationDispatcher dispatcher(counting, "root/union", TWbemOperationDispatcher::TProviderPaths());
+    TWbemServedNamespaces served;
+    served.fUnion = counting;
+    TWbemOperationDispatcher dispatcher(served);
     TWbemRequest request;
     request.fMessageId = "1";
     request.fMethod = "GetClass";

@@ -51,6 +51,15 @@ inline std::string ValueParam(const std::string& name, const std::string& value)
     return "<IPARAMVALUE NAME=\"" + name + "\"><VALUE>" + value + "</VALUE></IPARAMVALUE>";
 }
 
+inline std::string ArrayParam(const std::string& name, const std::vector<std::string>& values)
+{
+    std::string elements;
+    for (const std::string& value : values) {
+        elements += "<VALUE>" + value + "</VALUE>";
+    }
+    return "<IPARAMVALUE NAME=\"" + name + "\"><VALUE.ARRAY>" + elements + "</VALUE.ARRAY></IPARAMVALUE>";
+}
+
 inline std::string StringKey(const std::string& name, const std::string& value)
 {
     return "<KEYBINDING NAME=\"" + name + "\"><KEYVALUE VALUETYPE=\"string\">" + value + "</KEYVALUE></KEYBINDING>";
