@@ -155,7 +155,7 @@ void TWbemOperationDispatcher::Run(const TWbemRequest& request, const std::strin
     const std::string refused = Canonical(request.fMethod, kRefused);
     if (!refused.empty()) {
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kRefused),
-                            "operation refused: " + refused + ": the union namespace is read-only");
+                            refused + ": the union namespace is read-only");
     }
     const std::string method = Canonical(request.fMethod, kServed);
     if (method.empty()) {

@@ -64,10 +64,11 @@ protected:
         return "<PROPERTY.REFERENCE NAME=\"" + name + "\"><VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"" + className +
                "\">" + bindings + "</INSTANCENAME></VALUE.REFERENCE></PROPERTY.REFERENCE>";
     }
-    static std::string Hosts(const std::string& system, const std::string& service)
+    // References name the instance's own class, as its path does.
+    static std::string Hosts(const std::string& systemClass, const std::string& system, const std::string& service)
     {
         return Instance("T_Hosts",
-                        ReferenceValue("Antecedent", "T_System", {{"Name", system}}) +
+                        ReferenceValue("Antecedent", systemClass, {{"Name", system}}) +
                             ReferenceValue("Dependent", "T_Service", {{"SystemName", system}, {"Name", service}}));
     }
     static std::string Service(const std::string& system, const std::string& name)
@@ -105,7 +106,8 @@ protected:
         Load(fPlugin, Schema() + Instance("T_System", Property("Name", "alpha") + Property("Arch", "x86_64")) +
                           Instance("T_Computer", Property("Name", "gamma") + Property("Cores", "8")) +
                           Service("alpha", "sshd") + Service("alpha", "httpd") + Service("gamma", "ntpd") +
-                          Hosts("alpha", "sshd") + Hosts("alpha", "httpd") + Hosts("gamma", "ntpd"));
+                          Hosts("T_System", "alpha", "sshd") + Hosts("T_System", "alpha", "httpd") +
+                          Hosts("T_Computer", "gamma", "ntpd"));
         Load(fInventory, Decl("Key", "boolean") + Object("<CLASS NAME=\"T_Element\">" + Key("Name") + "</CLASS>") +
                              Object("<CLASS NAME=\"T_System\" SUPERCLASS=\"T_Element\"><PROPERTY NAME=\"Rack\" "
                                     "TYPE=\"string\"/></CLASS>") +
