@@ -236,6 +236,7 @@ void Serve(const THost& host, const TServeOptions& serve, std::ostream& out)
     for (const TWbemOperationDispatcher::TProviderPaths::value_type& path : frontEnd.GetProviderPaths()) {
         out << "  " << path.first << ": instances of provider " << path.second << "\n";
     }
+    out << "  interop, root/interop: CIM_ObjectManager, CIM_Namespace, CIM_NamespaceInManager\n";
     out << "  for instance: " << Example(frontEnd, serve) << "\n"
         << "stop with Ctrl-C or SIGTERM" << std::endl;
     const int received = signals.Wait();

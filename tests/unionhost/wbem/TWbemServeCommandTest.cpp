@@ -71,8 +71,9 @@ long PeakResidentKiB(pid_t pid)
 
 TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
 {
-    // The address and port as separate arguments, as every command line has them.
-    ServeProcess serve(Program({"serve", "127.0.0.1", "0"}));
+    // The address and port as separate arguments, as every command line has
+    // them; one pull enumeration may stay open.
+    ServeProcess serve(Program({"serve", "127.0.0.1", "0", "--max-contexts", "1"}));
     ASSERT_TRUE(serve.IsRunning());
     const std::string shown = serve.ReadUntil("stop with", std::chrono::seconds(20));
     std::smatch port;
@@ -80,12 +81,21 @@ TEST(TWbemServeCommandTest, PrintsWhereItServesAnswersAndStopsOnSigterm)
         std::regex_search(shown, port, std::regex("serving root/union at http://127\\.0\\.0\\.1:([0-9]+)/cimom")))
         << shown;
     EXPECT_THAT(shown, HasSubstr("root/union/plugin: instances of provider plugin"));
+    EXPECT_THAT(shown, HasSubstr("interop, root/interop: CIM_ObjectManager"));
 
     WbemClient client(std::stoi(port[1]));
     const std::optional<HttpResult> result =
         client.Post("GetClass", Call("GetClass", ClassNameParam("ClassName", "EX_System")));
     ASSERT_TRUE(result);
     EXPECT_THAT(result->body, HasSubstr("<CLASS NAME=\"EX_System\""));
+    // One enumeration may stay open, as the option says; a second is refused.
+    const std::string open = Call("OpenEnumerateInstancePaths", ClassNameParam("ClassName", "EX_ManagedElement"));
+    const std::optional<HttpResult> first = client.Post("OpenEnumerateInstancePaths", open);
+    ASSERT_TRUE(first);
+    EXPECT_THAT(first->body, HasSubstr("<VALUE>false</VALUE>"));
+    const std::optional<HttpResult> second = client.Post("OpenEnumerateInstancePaths", open);
+    ASSERT_TRUE(second);
+    EXPECT_THAT(second->body, HasSubstr("CODE=\"27\""));
 
     serve.Signal(SIGTERM);
     EXPECT_THAT(serve.ReadUntil("stopped", std::chrono::seconds(10)), HasSubstr("stopped (SIGTERM)"));
@@ -175,6 +185,9 @@ TEST(TWbemServeCommandTest, RefusesAnAddressOffLoopbackAPortOutOfRangeAndBadOpti
         {{"serve", "--workers", "many"}, "--workers: Value many not in range 0 to 1024", 2},
         {{"serve", "--idle-timeout", "0"}, "--idle-timeout: Value 0 not in range", 2},
         {{"serve", "--backlog", "5"}, "--backlog: Value 5 not in range 128 to 65535", 2},
+        {{"serve", "--max-contexts", "many"}, "--max-contexts: Value many not in range 0 to 1048576", 2},
+        {{"serve", "--context-timeout", "0"}, "--context-timeout: Value 0 not in range 1 to 86400", 2},
+        {{"serve", "--context-timeout", "700"}, "--context-timeout 700 is more than --max-context-timeout 600", 2},
     };
     for (const auto& refused : cases) {
         const std::string& message = std::get<1>(refused);
