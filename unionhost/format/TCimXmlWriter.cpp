@@ -584,12 +584,13 @@ void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const IC
         decl = cimClass ? cimClass->GetPropertyDecl(property.GetName(), TContextMap())
                         : boost::shared_ptr<ICIMPropertyDecl>();
     }
-    if (decl && flags.fIncludeClassOrigin && !decl->GetClassOrigin().empty()) {
-        attributes.emplace_back("CLASSORIGIN", decl->GetClassOrigin());
-    }
+    const bool withOrigin = decl && flags.fIncludeClassOrigin && !decl->GetClassOrigin().empty();
     if (isReference) {
         if (decl && !decl->GetReferenceClass().empty()) {
             attributes.emplace_back("REFERENCECLASS", decl->GetReferenceClass());
+        }
+        if (withOrigin) {
+            attributes.emplace_back("CLASSORIGIN", decl->GetClassOrigin());
         }
         Open("PROPERTY.REFERENCE", attributes);
         WriteValue(value);
@@ -597,6 +598,9 @@ void TCimXmlWriter::WriteInstanceProperty(const ICIMProperty& property, const IC
         return;
     }
     attributes.emplace_back("TYPE", IsReference(value) ? "string" : TypeName(value));
+    if (withOrigin) {
+        attributes.emplace_back("CLASSORIGIN", decl->GetClassOrigin());
+    }
     Open(value.IsArray() ? "PROPERTY.ARRAY" : "PROPERTY", attributes);
     if (IsReference(value) && !value.IsNull()) {
         // DSP0201 has no reference array property: the paths go as text.

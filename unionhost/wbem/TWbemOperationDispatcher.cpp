@@ -152,6 +152,7 @@ void TWbemOperationDispatcher::Run(const TWbemRequest& request, const std::strin
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kNotSupported),
                             "extrinsic method " + request.fMethod + " is not served");
     }
+    TServedPath& path = PathOf(request.fNamespace);
     const std::string refused = Canonical(request.fMethod, kRefused);
     if (!refused.empty()) {
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kRefused),
@@ -162,11 +163,13 @@ void TWbemOperationDispatcher::Run(const TWbemRequest& request, const std::strin
         throw TWbemCimError(M::kCimErrNotSupported, TKSVStatusCode(TKSVStatusCode::kNotSupported),
                             "operation " + request.fMethod + " is not served");
     }
-    TServedPath& path = PathOf(request.fNamespace);
     const TCimXmlWriter::TNamespacePath where{host, path.fPath};
-    if (!RunClassOperation(method, request, path, where, out) &&
-        !RunInstanceOperation(method, request, path, where, out)) {
-        fPull.Run(request, *path.fScope, where, out);
+    const bool answered = RunClassOperation(method, request, path, where, out) ||
+                          RunInstanceOperation(method, request, path, where, out) ||
+                          fPull.Run(request, *path.fScope, where, out);
+    if (!answered) {
+        throw TWbemCimError(M::kCimErrFailed, TKSVStatusCode(TKSVStatusCode::kNotSupported),
+                            "operation " + method + " has no answer here");
     }
 }
 

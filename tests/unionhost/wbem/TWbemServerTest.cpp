@@ -125,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ClassNameParam("ClassName", "ex_computersystem") + ValueParam("LocalOnly", "false") +
                            ValueParam("IncludeClassOrigin", "true") + ArrayParam("PropertyList", {"Name"}),
                        "root%2Funion", "<PROPERTY NAME=\"Name\" TYPE=\"string\" CLASSORIGIN=\"EX_System\""},
+        TOperationCase{"GetInstance with class origins and a property list", "GetInstance",
+                       InstanceNameParam("InstanceName", kComputer) + ValueParam("IncludeClassOrigin", "true") +
+                           ArrayParam("PropertyList", {"Name", "Roles"}),
+                       "root%2Funion", "<PROPERTY.ARRAY NAME=\"Roles\" TYPE=\"string\" CLASSORIGIN=\"EX_System\""},
         TOperationCase{"EnumerateInstances on the union path", "EnumerateInstances",
                        ClassNameParam("ClassName", "EX_ComputerSystem"), "root%2Funion",
                        "<VALUE>gamma, known to the inventory only</VALUE>"},
