@@ -4,8 +4,8 @@
 #include "host/memory/TNoCase.h"
 #include "unionhost/wbem/TWbemCimError.h"
 #include "unionhost/wbem/TWbemErrorMapper.h"
-#include "unionhost/wbem/TWbemInteropScope.h"
-#include "unionhost/wbem/TWbemNamespaceScope.h"
+#include "unionhost/wbem/instances/TWbemInteropScope.h"
+#include "unionhost/wbem/instances/TWbemNamespaceScope.h"
 
 namespace NQOVKSV20 {
 

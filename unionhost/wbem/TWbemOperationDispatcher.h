@@ -9,12 +9,12 @@
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/wbem/TWbemAnswerCache.h"
 #include "unionhost/wbem/TWbemClassOperations.h"
-#include "unionhost/wbem/TWbemEnumerationContexts.h"
-#include "unionhost/wbem/TWbemInstanceOperations.h"
 #include "unionhost/wbem/TWbemNameResolver.h"
-#include "unionhost/wbem/TWbemPullOperations.h"
 #include "unionhost/wbem/TWbemRequest.h"
 #include "unionhost/wbem/TWbemServedNamespaces.h"
+#include "unionhost/wbem/instances/TWbemInstanceOperations.h"
+#include "unionhost/wbem/pull/TWbemEnumerationContexts.h"
+#include "unionhost/wbem/pull/TWbemPullOperations.h"
 
 namespace NQOVKSV20 {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/TCIMReference.h"
-#include "unionhost/wbem/TWbemInstanceScope.h"
+#include "unionhost/wbem/instances/TWbemInstanceScope.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemEnumerationContexts.h"
+#include "unionhost/wbem/pull/TWbemEnumerationContexts.h"
 
 #include <random>
 

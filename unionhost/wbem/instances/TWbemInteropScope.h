@@ -6,7 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "host/ICIMNamespace.h"
-#include "unionhost/wbem/TWbemInstanceScope.h"
+#include "unionhost/wbem/instances/TWbemInstanceScope.h"
 
 namespace NQOVKSV20 {
 

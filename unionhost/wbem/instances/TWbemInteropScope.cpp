@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemInteropScope.h"
+#include "unionhost/wbem/instances/TWbemInteropScope.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemPullOperations.h"
+#include "unionhost/wbem/pull/TWbemPullOperations.h"
 
 #include <limits>
 
@@ -6,8 +6,8 @@
 #include "host/memory/TNoCase.h"
 #include "unionhost/wbem/TWbemCimError.h"
 #include "unionhost/wbem/TWbemErrorMapper.h"
-#include "unionhost/wbem/TWbemInstanceOperations.h"
 #include "unionhost/wbem/TWbemParameterReader.h"
+#include "unionhost/wbem/instances/TWbemInstanceOperations.h"
 
 namespace NQOVKSV20 {
 

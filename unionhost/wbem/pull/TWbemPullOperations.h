@@ -3,9 +3,9 @@
 #include <string>
 
 #include "unionhost/format/TCimXmlWriter.h"
-#include "unionhost/wbem/TWbemEnumerationContexts.h"
-#include "unionhost/wbem/TWbemInstanceScope.h"
 #include "unionhost/wbem/TWbemRequest.h"
+#include "unionhost/wbem/instances/TWbemInstanceScope.h"
+#include "unionhost/wbem/pull/TWbemEnumerationContexts.h"
 
 namespace NQOVKSV20 {
 

@@ -1,12 +1,12 @@
-#include "unionhost/wbem/TWbemInstanceOperations.h"
+#include "unionhost/wbem/instances/TWbemInstanceOperations.h"
 
 #include "host/TKSVException.h"
 #include "unionhost/format/TClassMembers.h"
 #include "unionhost/wbem/TWbemCimError.h"
 #include "unionhost/wbem/TWbemErrorMapper.h"
-#include "unionhost/wbem/TWbemInstanceAssociations.h"
 #include "unionhost/wbem/TWbemNameResolver.h"
 #include "unionhost/wbem/TWbemParameterReader.h"
+#include "unionhost/wbem/instances/TWbemInstanceAssociations.h"
 
 namespace NQOVKSV20 {
 

@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemNamespaceScope.h"
+#include "unionhost/wbem/instances/TWbemNamespaceScope.h"
 
 #include <set>
 

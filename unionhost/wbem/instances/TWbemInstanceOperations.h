@@ -3,8 +3,8 @@
 #include <string>
 
 #include "unionhost/format/TCimXmlWriter.h"
-#include "unionhost/wbem/TWbemInstanceScope.h"
 #include "unionhost/wbem/TWbemRequest.h"
+#include "unionhost/wbem/instances/TWbemInstanceScope.h"
 
 namespace NQOVKSV20 {
 

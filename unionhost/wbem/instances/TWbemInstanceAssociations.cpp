@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemInstanceAssociations.h"
+#include "unionhost/wbem/instances/TWbemInstanceAssociations.h"
 
 #include <set>
 

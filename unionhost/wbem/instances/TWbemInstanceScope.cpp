@@ -1,4 +1,4 @@
-#include "unionhost/wbem/TWbemInstanceScope.h"
+#include "unionhost/wbem/instances/TWbemInstanceScope.h"
 
 #include "host/memory/TNoCase.h"
 
