@@ -10,6 +10,7 @@
 
 #include "tests/unionhost/wbem/WbemUnionFixture.h"
 #include "tests/unionhost/wbem/WbemXml.h"
+#include "unionhost/wbem/TWbemCimError.h"
 #include "unionhost/wbem/TWbemErrorMapper.h"
 
 namespace NQOVKSV20 {
@@ -149,6 +150,28 @@ TEST_F(TWbemPullOperationsTest, OpenContextsAreBoundedAndAClosedOrExpiredOneFree
     Advance(61);
     EXPECT_EQ(0, open().first);
     EXPECT_EQ(0, open().first);
+}
+
+TEST(TWbemEnumerationContextsTest, AContextTakenIsNoOtherOperationsAndDoesNotExpireMeanwhile)
+{
+    TWbemEnumerationContexts::TClock::time_point now = TWbemEnumerationContexts::TClock::now();
+    TWbemEnumerationContexts contexts(TWbemEnumerationContexts::TLimits(), [&now]() { return now; });
+    TWbemEnumerationContexts::TContext context;
+    context.fNamespace = "root/union";
+    context.fTimeout = 5;
+    const std::string name = contexts.Open(context);
+
+    const TWbemEnumerationContexts::TContextPtr taken = contexts.Take(name, "ROOT/UNION");
+    ASSERT_TRUE(taken);
+    EXPECT_THROW(contexts.Take(name, "root/union"), TWbemCimError);
+    now += std::chrono::seconds(10);
+    EXPECT_EQ(1u, contexts.GetOpenCount());
+    contexts.GiveBack(name);
+    now += std::chrono::seconds(4);
+    EXPECT_EQ(taken, contexts.Take(name, "root/union")) << "the timeout restarts when it is given back";
+    contexts.GiveBack(name);
+    now += std::chrono::seconds(5);
+    EXPECT_EQ(0u, contexts.GetOpenCount());
 }
 
 struct TPullErrorCase {

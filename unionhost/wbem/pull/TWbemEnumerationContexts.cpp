@@ -42,6 +42,7 @@ unsigned int TWbemEnumerationContexts::CheckTimeout(bool given, unsigned long lo
 
 std::string TWbemEnumerationContexts::Open(TContext context)
 {
+    const std::lock_guard<std::mutex> lock(fMutex);
     DropExpired();
     if (fContexts.size() >= fLimits.fMaximumContexts) {
         throw TWbemCimError(M::kCimErrServerLimitsExceeded, TKSVStatusCode(TKSVStatusCode::kNotSupported),
@@ -49,41 +50,61 @@ std::string TWbemEnumerationContexts::Open(TContext context)
                                 " enumerations are open, as many as this server keeps; close one or let it expire");
     }
     const std::string name = fPrefix + std::to_string(++fCounter);
-    context.fDeadline = fNow() + std::chrono::seconds(context.fTimeout);
-    fContexts.emplace(name, std::move(context));
+    TEntry entry;
+    entry.fDeadline = fNow() + std::chrono::seconds(context.fTimeout);
+    entry.fContext = std::make_shared<TContext>(std::move(context));
+    fContexts.emplace(name, std::move(entry));
     return name;
 }
 
-TWbemEnumerationContexts::TContext& TWbemEnumerationContexts::Find(const std::string& name,
-                                                                   const std::string& cimNamespace)
+TWbemEnumerationContexts::TContextPtr TWbemEnumerationContexts::Take(const std::string& name,
+                                                                     const std::string& cimNamespace)
 {
+    const std::lock_guard<std::mutex> lock(fMutex);
     DropExpired();
-    const std::map<std::string, TContext>::iterator found = fContexts.find(name);
-    if (found == fContexts.end() || !TNoCase::Equal(found->second.fNamespace, cimNamespace)) {
+    const std::map<std::string, TEntry>::iterator found = fContexts.find(name);
+    if (found == fContexts.end() || !TNoCase::Equal(found->second.fContext->fNamespace, cimNamespace)) {
         throw TWbemCimError(M::kCimErrInvalidEnumerationContext, TKSVStatusCode(TKSVStatusCode::kNotFound),
                             "no open enumeration \"" + name + "\" in " + cimNamespace +
                                 " (closed, ended, expired, or never opened)");
     }
-    found->second.fDeadline = fNow() + std::chrono::seconds(found->second.fTimeout);
-    return found->second;
+    if (found->second.fTaken) {
+        throw TWbemCimError(M::kCimErrInvalidEnumerationContext, TKSVStatusCode(TKSVStatusCode::kNotSupported),
+                            "enumeration \"" + name + "\" is being pulled by another request");
+    }
+    found->second.fTaken = true;
+    return found->second.fContext;
+}
+
+void TWbemEnumerationContexts::GiveBack(const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(fMutex);
+    const std::map<std::string, TEntry>::iterator found = fContexts.find(name);
+    if (found != fContexts.end()) {
+        found->second.fTaken = false;
+        found->second.fDeadline = fNow() + std::chrono::seconds(found->second.fContext->fTimeout);
+    }
 }
 
 void TWbemEnumerationContexts::Close(const std::string& name)
 {
+    const std::lock_guard<std::mutex> lock(fMutex);
     fContexts.erase(name);
 }
 
 std::size_t TWbemEnumerationContexts::GetOpenCount()
 {
+    const std::lock_guard<std::mutex> lock(fMutex);
     DropExpired();
     return fContexts.size();
 }
 
+// A context being pulled does not expire under the pull.
 void TWbemEnumerationContexts::DropExpired()
 {
     const TClock::time_point now = fNow();
-    for (std::map<std::string, TContext>::iterator it = fContexts.begin(); it != fContexts.end();) {
-        it = it->second.fDeadline <= now ? fContexts.erase(it) : std::next(it);
+    for (std::map<std::string, TEntry>::iterator it = fContexts.begin(); it != fContexts.end();) {
+        it = !it->second.fTaken && it->second.fDeadline <= now ? fContexts.erase(it) : std::next(it);
     }
 }
 

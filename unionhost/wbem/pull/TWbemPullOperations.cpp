@@ -74,6 +74,36 @@ std::vector<std::string> Joined(const std::vector<std::string>& first, const std
 }
 
 const std::vector<std::string> kPullParameters = {"EnumerationContext", "MaxObjectCount"};
+
+// A context taken for one operation, given back when it ends unless closed.
+class TTakenContext {
+public:
+    TTakenContext(TWbemEnumerationContexts& contexts, const std::string& name, const std::string& cimNamespace)
+        : fContexts(contexts), fName(name), fContext(contexts.Take(name, cimNamespace))
+    {
+    }
+    ~TTakenContext()
+    {
+        if (!fClosed) {
+            fContexts.GiveBack(fName);
+        }
+    }
+    TTakenContext(const TTakenContext&) = delete;
+    TTakenContext& operator=(const TTakenContext&) = delete;
+
+    TWbemEnumerationContexts::TContext& operator*() const { return *fContext; }
+    void Close()
+    {
+        fContexts.Close(fName);
+        fClosed = true;
+    }
+
+private:
+    TWbemEnumerationContexts& fContexts;
+    std::string fName;
+    TWbemEnumerationContexts::TContextPtr fContext;
+    bool fClosed = false;
+};
 const std::vector<std::string> kContextParameters = {"EnumerationContext"};
 
 } // namespace
@@ -134,7 +164,7 @@ void TWbemPullOperations::Open(const TWbemRequest& request, TWbemInstanceScope& 
         context.fPaths.push_back(instance->GetPath());
     }
     const bool end = WriteBatch(context, count, true, scope, where, out);
-    WriteEnd(end ? std::string() : fContexts.Open(context), end, out);
+    WriteEnd(end ? std::string() : fContexts.Open(std::move(context)), end, out);
 }
 
 void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& scope,
@@ -146,7 +176,8 @@ void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& 
     if (!parameters.GetNumber("MaxObjectCount", kMaxUint32, count)) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kInvalidParameter), "parameter MaxObjectCount: is required");
     }
-    TWbemEnumerationContexts::TContext& context = fContexts.Find(name, scope.GetPath());
+    TTakenContext taken(fContexts, name, scope.GetPath());
+    TWbemEnumerationContexts::TContext& context = *taken;
     const bool wantsInstances = !TNoCase::Equal(request.fMethod, "PullInstancePaths");
     if (wantsInstances != context.fInstances) {
         throw TWbemCimError(M::kCimErrInvalidEnumerationContext, TKSVStatusCode(TKSVStatusCode::kInvalidParameter),
@@ -156,7 +187,7 @@ void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& 
     }
     const bool end = WriteBatch(context, count, !TNoCase::Equal(request.fMethod, "PullInstances"), scope, where, out);
     if (end) {
-        fContexts.Close(name);
+        taken.Close();
     }
     WriteEnd(end ? std::string() : name, end, out);
 }
@@ -164,16 +195,15 @@ void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& 
 void TWbemPullOperations::Close(const TWbemRequest& request, TWbemInstanceScope& scope)
 {
     const TWbemParameterReader parameters(request, kContextParameters);
-    const std::string name = parameters.GetString("EnumerationContext", true);
-    fContexts.Find(name, scope.GetPath());
-    fContexts.Close(name);
+    TTakenContext taken(fContexts, parameters.GetString("EnumerationContext", true), scope.GetPath());
+    taken.Close();
 }
 
 void TWbemPullOperations::Count(const TWbemRequest& request, TWbemInstanceScope& scope, TCimXmlWriter& out)
 {
     const TWbemParameterReader parameters(request, kContextParameters);
-    const TWbemEnumerationContexts::TContext& context =
-        fContexts.Find(parameters.GetString("EnumerationContext", true), scope.GetPath());
+    const TTakenContext taken(fContexts, parameters.GetString("EnumerationContext", true), scope.GetPath());
+    const TWbemEnumerationContexts::TContext& context = *taken;
     // The snapshot knows how many are left.
     out.WriteValue(TCIMValue(static_cast<unsigned long long>(context.fPaths.size() - context.fNext)));
 }
