@@ -39,7 +39,8 @@ TWbemInteropScope::TWbemInteropScope(boost::shared_ptr<ICIMNamespace> repository
     std::vector<std::string> served(namespaces);
     served.push_back(kName);
     for (const std::string& name : served) {
-        // ClassInfo 0 is "Unknown": the classes are whatever the schema files hold.
+        // The namespaces hold CIM classes: ClassType 2 is "CIM", and the
+        // deprecated ClassInfo 3 "CIM 2.0" is the nearest of its values.
         const boost::shared_ptr<ICIMInstance> cimNamespace =
             Make(kNamespaceClass, {{"SystemCreationClassName", kSystemClass},
                                    {"SystemName", system},
@@ -47,7 +48,8 @@ TWbemInteropScope::TWbemInteropScope(boost::shared_ptr<ICIMNamespace> repository
                                    {"ObjectManagerName", kManagerName},
                                    {"CreationClassName", kNamespaceClass},
                                    {"Name", name},
-                                   {"ClassInfo", "0"}});
+                                   {"ClassInfo", "3"},
+                                   {"ClassType", "2"}});
         if (manager && cimNamespace) {
             Make(kInManagerClass,
                  {{"Antecedent", manager->GetPath().ToString()}, {"Dependent", cimNamespace->GetPath().ToString()}});
