@@ -141,6 +141,11 @@ TEST_F(TWbemPullOperationsTest, OpenContextsAreBoundedAndAClosedOrExpiredOneFree
     const std::string first = open().second;
     EXPECT_EQ(0, open().first);
     EXPECT_EQ(M::kCimErrServerLimitsExceeded, open().first) << fLastBody;
+    // Refused before any of its batch is written: the error is the whole answer.
+    const ResponseReader refused =
+        SendTo(handler, "OpenEnumerateInstances", kSystems + ValueParam("MaxObjectCount", "1"), "root/union");
+    EXPECT_EQ(M::kCimErrServerLimitsExceeded, refused.ErrorCode());
+    EXPECT_EQ(0u, refused.Count("IRETURNVALUE"));
     // An open that ends at once keeps no context.
     EXPECT_EQ(0,
               SendTo(handler, "OpenEnumerateInstancePaths", kSystems + ValueParam("MaxObjectCount", "9"), "root/union")

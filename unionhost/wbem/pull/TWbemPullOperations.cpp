@@ -163,8 +163,13 @@ void TWbemPullOperations::Open(const TWbemRequest& request, TWbemInstanceScope& 
     for (const boost::shared_ptr<ICIMInstance>& instance : found) {
         context.fPaths.push_back(instance->GetPath());
     }
-    const bool end = WriteBatch(context, count, true, scope, where, out);
-    WriteEnd(end ? std::string() : fContexts.Open(std::move(context)), end, out);
+    // The batch is read and the context kept before anything is written, so
+    // that a refusal (too many open) is the whole answer.
+    const TBatch batch = NextBatch(context, count, scope);
+    const TClassFlags flags = context.fFlags;
+    const std::string name = batch.fEnd ? std::string() : fContexts.Open(std::move(context));
+    WriteBatch(batch, flags, true, where, out);
+    WriteEnd(name, batch.fEnd, out);
 }
 
 void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& scope,
@@ -185,11 +190,12 @@ void TWbemPullOperations::Pull(const TWbemRequest& request, TWbemInstanceScope& 
                                 (context.fInstances ? "instances" : "paths") + "; " + request.fMethod +
                                 " cannot pull from it");
     }
-    const bool end = WriteBatch(context, count, !TNoCase::Equal(request.fMethod, "PullInstances"), scope, where, out);
-    if (end) {
+    const TBatch batch = NextBatch(context, count, scope);
+    WriteBatch(batch, context.fFlags, !TNoCase::Equal(request.fMethod, "PullInstances"), where, out);
+    if (batch.fEnd) {
         taken.Close();
     }
-    WriteEnd(end ? std::string() : name, end, out);
+    WriteEnd(batch.fEnd ? std::string() : name, batch.fEnd, out);
 }
 
 void TWbemPullOperations::Close(const TWbemRequest& request, TWbemInstanceScope& scope)
@@ -221,31 +227,43 @@ void TWbemPullOperations::CheckOpenOptions(const TWbemParameterReader& parameter
     }
 }
 
-bool TWbemPullOperations::WriteBatch(TWbemEnumerationContexts::TContext& context, unsigned long long count,
-                                     bool withPaths, TWbemInstanceScope& scope,
-                                     const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out)
+TWbemPullOperations::TBatch TWbemPullOperations::NextBatch(TWbemEnumerationContexts::TContext& context,
+                                                           unsigned long long count, TWbemInstanceScope& scope)
 {
-    for (unsigned long long written = 0; written < count && context.fNext < context.fPaths.size();) {
+    TBatch batch;
+    while (batch.fPaths.size() < count && context.fNext < context.fPaths.size()) {
         const TCIMReference& path = context.fPaths[context.fNext++];
         if (!context.fInstances) {
-            out.WriteInstancePath(path, where);
-            ++written;
+            batch.fPaths.push_back(path);
             continue;
         }
         const boost::shared_ptr<ICIMInstance> instance = scope.Get(path);
         // The namespaces do not change while served; an instance gone
         // meanwhile is no longer part of the answer.
-        if (!instance) {
-            continue;
+        if (instance) {
+            batch.fPaths.push_back(path);
+            batch.fInstances.push_back(instance);
         }
-        if (withPaths) {
-            out.WriteInstanceWithPath(*instance, where, context.fFlags);
-        } else {
-            out.WriteInstance(*instance, context.fFlags);
-        }
-        ++written;
     }
-    return context.fNext >= context.fPaths.size();
+    batch.fEnd = context.fNext >= context.fPaths.size();
+    return batch;
+}
+
+void TWbemPullOperations::WriteBatch(const TBatch& batch, const TClassFlags& flags, bool withPaths,
+                                     const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out)
+{
+    if (batch.fInstances.empty()) {
+        for (const TCIMReference& path : batch.fPaths) {
+            out.WriteInstancePath(path, where);
+        }
+    }
+    for (const boost::shared_ptr<ICIMInstance>& instance : batch.fInstances) {
+        if (withPaths) {
+            out.WriteInstanceWithPath(*instance, where, flags);
+        } else {
+            out.WriteInstance(*instance, flags);
+        }
+    }
 }
 
 void TWbemPullOperations::WriteEnd(const std::string& contextName, bool endOfSequence, TCimXmlWriter& out)

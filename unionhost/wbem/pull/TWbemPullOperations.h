@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "unionhost/format/TCimXmlWriter.h"
 #include "unionhost/wbem/TWbemRequest.h"
@@ -35,10 +36,18 @@ private:
     void Count(const TWbemRequest& request, TWbemInstanceScope& scope, TCimXmlWriter& out);
     // Refuses what this server does not do: a filter query, ContinueOnError TRUE.
     static void CheckOpenOptions(const TWbemParameterReader& parameters);
-    // Writes up to count entries from the context's next one on; withPaths
-    // false writes INSTANCEs without paths. True when it wrote the last one.
-    static bool WriteBatch(TWbemEnumerationContexts::TContext& context, unsigned long long count, bool withPaths,
-                           TWbemInstanceScope& scope, const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out);
+    // Up to count entries from the context's next one on: the paths, and
+    // the instances read again for an instance context. fEnd: it holds the last.
+    struct TBatch {
+        std::vector<TCIMReference> fPaths;
+        TWbemInstanceScope::TInstances fInstances;
+        bool fEnd = false;
+    };
+    static TBatch NextBatch(TWbemEnumerationContexts::TContext& context, unsigned long long count,
+                            TWbemInstanceScope& scope);
+    // withPaths false writes INSTANCEs without paths.
+    static void WriteBatch(const TBatch& batch, const TClassFlags& flags, bool withPaths,
+                           const TCimXmlWriter::TNamespacePath& where, TCimXmlWriter& out);
     static void WriteEnd(const std::string& contextName, bool endOfSequence, TCimXmlWriter& out);
 
     const TWbemInstanceOperations& fInstances;
