@@ -1,9 +1,12 @@
 // The pull operations: sequences of open, pulls and close over the
 // fixture, the expiry and the bound of enumeration contexts, and the options
 // this server refuses.
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "tests/unionhost/wbem/WbemXml.h"
 #include "unionhost/wbem/TWbemCimError.h"
 #include "unionhost/wbem/TWbemErrorMapper.h"
+#include "unionhost/wbem/TWbemRequestParser.h"
 
 namespace NQOVKSV20 {
 namespace test {
@@ -177,6 +181,48 @@ TEST(TWbemEnumerationContextsTest, AContextTakenIsNoOtherOperationsAndDoesNotExp
     contexts.GiveBack(name);
     now += std::chrono::seconds(5);
     EXPECT_EQ(0u, contexts.GetOpenCount());
+}
+
+// Clients on several threads at once: each sequence of open, pulls and
+// close, and each instance question, gets the answer it gets alone.
+TEST_F(TWbemPullOperationsTest, ParallelClientsGetTheAnswersTheyGetAlone)
+{
+    const auto ask = [this](const std::string& method, const std::string& parameters) {
+        const TWbemRequest request = TWbemRequestParser::Read(Call(method, parameters));
+        return fDispatcher->Dispatch(request, "h");
+    };
+    const std::string associators =
+        ask("AssociatorNames", InstanceNameParam("ObjectName", InstanceName("T_System", StringKey("Name", "alpha"))));
+    const std::string instances = ask("EnumerateInstances", kSystems);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t) {
+        clients.emplace_back([&]() {
+            for (int i = 0; i < 20; ++i) {
+                const std::string opened =
+                    ask("OpenEnumerateInstancePaths", kSystems + ValueParam("MaxObjectCount", "1"));
+                // No std::regex here: its locale cache is shared between threads.
+                const std::string::size_type at =
+                    opened.find("<VALUE>", opened.find("NAME=\"EnumerationContext\"")) + 7;
+                const std::string context = opened.substr(at, opened.find('<', at) - at);
+                unsigned int paths = ResponseReader(opened).Count("INSTANCEPATH");
+                const std::string rest = ask("PullInstancePaths", ValueParam("EnumerationContext", context) +
+                                                                      ValueParam("MaxObjectCount", "10"));
+                paths += ResponseReader(rest).Count("INSTANCEPATH");
+                failures += paths == 3 ? 0 : 1;
+                failures += ask("AssociatorNames",
+                                InstanceNameParam("ObjectName",
+                                                  InstanceName("T_System", StringKey("Name", "alpha")))) == associators
+                                ? 0
+                                : 1;
+                failures += ask("EnumerateInstances", kSystems) == instances ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(0, failures.load());
 }
 
 struct TPullErrorCase {
