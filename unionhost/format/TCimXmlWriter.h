@@ -12,8 +12,8 @@
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
 #include "host/TCIMValue.h"
-#include "unionhost/format/TOutputBuffer.h"
 #include "unionhost/format/TClassFlags.h"
+#include "unionhost/format/TOutputBuffer.h"
 
 namespace NQOVKSV20 {
 
