@@ -173,7 +173,12 @@ private:
         fUnderlying =
             TMemoryNamespace::Create(boost::shared_ptr<INamespaceProvider>(new TMemoryNamespaceProvider("plugin")));
         fUnion->AddUnderlyingNamespace(fUnderlying, TContextMap());
-        fDispatcher.reset(new TWbemOperationDispatcher(fUnion, kUnionName, {}));
+        TWbemServedNamespaces served;
+        served.fUnion = fUnion;
+        served.fUnionName = kUnionName;
+        served.fRepository = fRepository;
+        served.fUnderlying = {{std::string(kUnionName) + "/plugin", "plugin", fUnderlying}};
+        fDispatcher.reset(new TWbemOperationDispatcher(served));
         fHandler.reset(new TWbemRequestHandler(*fDispatcher));
         fGetClassName = sample ? "CIM_ComputerSystem" : NearestClass(66 * 1024);
         fLoadedMiB = ResidentMiB();
