@@ -48,7 +48,16 @@ public:
     }
 
     unsigned short GetPort() const { return fAcceptor.local_endpoint().port(); }
-    int GetHandshakeFailures() const { return fHandshakeFailures; }
+    // The server may learn of a refused handshake after the client did:
+    // waits a while for the count to reach at least expected.
+    int WaitForHandshakeFailures(int expected) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fHandshakeFailures < expected && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return fHandshakeFailures;
+    }
 
 private:
     class Session : public std::enable_shared_from_this<Session> {
@@ -246,7 +255,7 @@ TEST_F(TWbemTlsTest, RequiresAClientCertificateOfTheGivenCa)
             }
         }()) << name;
     }
-    EXPECT_EQ(2, server.GetHandshakeFailures());
+    EXPECT_EQ(2, server.WaitForHandshakeFailures(2));
 }
 
 TEST_F(TWbemTlsTest, RefusesUnusableFilesNamingThem)
