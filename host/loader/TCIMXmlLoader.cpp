@@ -88,7 +88,9 @@ bool IsCIMName(const char* name)
 bool IsBlank(const char* text, int length)
 {
     for (int i = 0; i < length; ++i) {
-        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Every blank sorts at or below the space: one test for most other characters.
+        if (c > ' ' || (c != ' ' && c != '\t' && c != '\r' && c != '\n')) {
             return false;
         }
     }
@@ -222,6 +224,13 @@ void TCIMXmlLoader::OnEnd(void* self, const char*)
 void TCIMXmlLoader::OnText(void* self, const char* text, int length)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    // Expat splits a value's text at every entity and line end: most pieces
+    // fit the room the buffer has, where nothing can throw.
+    if (!loader.fFault && loader.TextFits(length)) {
+        std::memcpy(loader.fText.data() + loader.fTextLength, text, static_cast<std::size_t>(length));
+        loader.fTextLength += static_cast<std::size_t>(length);
+        return;
+    }
     loader.Guard([&] { loader.Text(text, length); });
 }
 

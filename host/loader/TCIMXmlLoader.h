@@ -122,6 +122,12 @@ private:
     void StartElement(const char* name, const char** attributes);
     void EndElement();
     void Text(const char* text, int length);
+    // Whether the innermost element takes text and its buffer has room for length more.
+    bool TextFits(int length) const
+    {
+        return TCIMXmlVocabulary::HoldsText(fStack.back()) &&
+               fTextLength + static_cast<std::size_t>(length) <= fText.size();
+    }
     std::string TextRead() const;
 
     void StartObject();

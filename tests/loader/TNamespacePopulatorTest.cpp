@@ -344,6 +344,31 @@ TEST_F(NamespacePopulatorTest, AcceptsQualifiersWithoutADeclaration)
     EXPECT_TRUE(fLog->Lines().empty());
 }
 
+// Expat hands a value's text over in pieces, split at every entity: pieces
+// that fill the loader's buffer, outgrow it, and a short value after a long one.
+TEST_F(NamespacePopulatorTest, KeepsValueTextsSplitAtEntitiesWhole)
+{
+    std::string written;
+    std::string read;
+    for (int i = 0; read.size() < 5000; ++i) {
+        written += "word" + std::to_string(i) + " &amp; &quot;x&quot;\n";
+        read += "word" + std::to_string(i) + " & \"x\"\n";
+    }
+    LoadText(ClassDocument("<VALUE.OBJECT><CLASS NAME=\"TST_Long\">"
+                           "<QUALIFIER NAME=\"Description\" TYPE=\"string\"><VALUE>" +
+                           written +
+                           "</VALUE></QUALIFIER>"
+                           "<PROPERTY NAME=\"Short\" TYPE=\"string\"><QUALIFIER NAME=\"Description\" "
+                           "TYPE=\"string\"><VALUE>a&lt;b</VALUE></QUALIFIER></PROPERTY>"
+                           "</CLASS></VALUE.OBJECT>"));
+    const boost::shared_ptr<ICIMClass> cls = Class("TST_Long");
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(QualifierValue(*cls, "Description").ToString(), read);
+    const boost::shared_ptr<ICIMPropertyDecl> shortDecl = cls->GetPropertyDecl("Short", TContextMap());
+    ASSERT_TRUE(shortDecl);
+    EXPECT_EQ(QualifierValue(*shortDecl, "Description").ToString(), "a<b");
+}
+
 TEST_F(NamespacePopulatorTest, LoadsInstancesOfEveryObjectKind)
 {
     LoadFixture("qualifiers.xml");
