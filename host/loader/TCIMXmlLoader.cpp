@@ -47,10 +47,12 @@ std::string Lower(const std::string& text)
     return lower;
 }
 
-// Attribute names are compared by the dozen at every start tag; most differ in their first letter.
+// Attribute names are compared by the dozen at every start tag; most differ
+// in their first two letters (TYPE, TOSUBCLASS, TRANSLATABLE...). Expected
+// is never empty, so a text whose first letter matched has a second one.
 bool IsText(const char* text, const char* expected)
 {
-    return text[0] == expected[0] && std::strcmp(text, expected) == 0;
+    return text[0] == expected[0] && text[1] == expected[1] && std::strcmp(text, expected) == 0;
 }
 
 bool SameName(const std::string& a, const std::string& b)
