@@ -154,7 +154,14 @@ void BM_NestedReference(benchmark::State& state)
     state.counters["target"] = kTarget;
 }
 
-BENCHMARK(BM_NestedReference)->Arg(10)->Arg(20)->Arg(32)->Arg(33)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_NestedReference)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(32)
+    ->Arg(33)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 } // namespace
 
