@@ -42,8 +42,10 @@ TEST(UnionHostShellTest, CompletesRunsAndKeepsItsHistoryAcrossRuns)
         shell.Type("frobnicate\r");
         EXPECT_TRUE(shell.WaitFor("error: unknown command \"frobnicate\"")) << shell.GetOutput();
         ASSERT_TRUE(shell.WaitFor("unionhost> ")) << shell.GetOutput();
-        shell.Type("\x04");
-        EXPECT_EQ(0, shell.Wait()) << shell.GetOutput();
+        // Ctrl-U first: a Ctrl-D that the terminal took before the line editor
+        // did leaves a stray character on the line, which Ctrl-D alone does
+        // not end.
+        EXPECT_EQ(0, shell.EndWith("\x15\x04")) << shell.GetOutput();
     }
     const std::string history = state.Path() + "/unionhost/history";
     struct stat status;
@@ -58,8 +60,7 @@ TEST(UnionHostShellTest, CompletesRunsAndKeepsItsHistoryAcrossRuns)
     ASSERT_TRUE(again.WaitFor("unionhost> ")) << again.GetOutput();
     again.Type("\x1b[A\x1b[A\r");
     EXPECT_TRUE(again.WaitFor("EX_ComputerSystem\r\nEX_Service\r\nEX_System\r\n")) << again.GetOutput();
-    again.Type("quit\r");
-    EXPECT_EQ(0, again.Wait()) << again.GetOutput();
+    EXPECT_EQ(0, again.EndWith("\x15quit\r")) << again.GetOutput();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,14 +92,39 @@ public:
     // writing to a full terminal cannot block its own exit.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
+        if (const std::optional<int> status = TryWait(limit)) {
+            return *status;
+        }
+        ::kill(fPid, SIGKILL);
+        ::waitpid(fPid, nullptr, 0);
+        fEnded = true;
+        return -1;
+    }
+
+    // Types the keys that end the program until it ends: on a loaded
+    // machine a control key typed while the line editor is still setting up
+    // the terminal is taken by the terminal instead. The exit status as Wait
+    // gives it.
+    int EndWith(const std::string& keys, int attempts = 6)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            Type(keys);
+            if (const std::optional<int> status = TryWait(std::chrono::seconds(5))) {
+                return *status;
+            }
+        }
+        return Wait();
+    }
+
+    // The exit status once the program ends within the limit (-1 when it
+    // did not end normally); nothing when it is still running.
+    std::optional<int> TryWait(std::chrono::milliseconds limit)
+    {
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (::waitpid(fPid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() >= end) {
-                ::kill(fPid, SIGKILL);
-                ::waitpid(fPid, &status, 0);
-                fEnded = true;
-                return -1;
+                return std::nullopt;
             }
             ReadSome();
         }
