@@ -51,7 +51,6 @@ const char* EntityOf(char c)
     }
 }
 
-// The length of the valid UTF-8 sequence at text[i], 0 when there is none.
 } // namespace
 
 TOutputBuffer::TOutputBuffer(std::size_t flushSize, TFlush flush) : fFlushSize(flushSize), fFlush(std::move(flush))

@@ -47,7 +47,4 @@ void TSchemaListReader::EndElement(const char* name)
     }
 }
 
-// A malformed list ends the names where the parser stopped, as for the plug-in.
-void TSchemaListReader::FatalError(const char* /*message*/) {}
-
 } // namespace NQOVKSV20
