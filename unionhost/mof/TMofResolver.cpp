@@ -1,6 +1,8 @@
 #include "unionhost/mof/TMofResolver.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
@@ -100,13 +102,28 @@ bool Declares(const std::vector<TMofSchema::TQualifier>& qualifiers, const char*
 
 } // namespace
 
+// Eight bytes a step: a name is hashed on every lookup. Setting bit 5 of
+// every byte folds ASCII letters and keeps names that compare alike on one
+// hash; other bytes that it makes alike only share a bucket.
 std::size_t TMofResolver::TNoCaseHash::operator()(const std::string& name) const
 {
-    std::size_t hash = 14695981039346656037ULL;
-    for (const char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ULL;
+    const std::uint64_t kFold = 0x2020202020202020ULL;
+    const std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = name.size() * kMultiplier;
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + i, sizeof word);
+        hash = (hash ^ (word | kFold)) * kMultiplier;
+        hash ^= hash >> 29;
     }
-    return hash;
+    if (i < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, name.size() - i);
+        hash = (hash ^ (word | kFold)) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    return static_cast<std::size_t>(hash);
 }
 
 bool TMofResolver::TNoCaseEqual::operator()(const std::string& one, const std::string& other) const

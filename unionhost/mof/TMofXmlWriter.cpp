@@ -125,6 +125,7 @@ void TMofXmlWriter::Type(std::string_view name)
 void TMofXmlWriter::Begin()
 {
     fOut.Clear();
+    fSplices.clear();
     fOut += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.3\" DTDVERSION=\"2.2\">\n"
             "<DECLARATION>\n<DECLGROUP>\n";
 }
@@ -262,7 +263,15 @@ template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool p
     }
     const auto cached = fInheritedMembers.find(member);
     if (cached != fInheritedMembers.end()) {
-        fOut.Append(fInheritedText.data() + cached->second.first, cached->second.second);
+        const std::size_t from = cached->second.first;
+        const std::size_t size = cached->second.second;
+        // Members kept one after another, as a superclass's are, are one copy.
+        if (!fSplices.empty() && fSplices.back().fAt == fOut.GetSize() &&
+            fSplices.back().fFrom + fSplices.back().fSize == from) {
+            fSplices.back().fSize += size;
+        } else {
+            fSplices.push_back({fOut.GetSize(), from, size});
+        }
         return;
     }
     const std::size_t start = fOut.GetSize();
@@ -361,7 +370,26 @@ std::string TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();
-    return fOut.ToString();
+    return Document();
+}
+
+// fOut with the kept elements in their places, made at its size.
+std::string TMofXmlWriter::Document()
+{
+    std::size_t size = fOut.GetSize();
+    for (const TSplice& splice : fSplices) {
+        size += splice.fSize;
+    }
+    std::string document;
+    document.reserve(size);
+    std::size_t at = 0;
+    for (const TSplice& splice : fSplices) {
+        document.append(fOut.GetData() + at, splice.fAt - at);
+        document.append(fInheritedText.data() + splice.fFrom, splice.fSize);
+        at = splice.fAt;
+    }
+    document.append(fOut.GetData() + at, fOut.GetSize() - at);
+    return document;
 }
 
 void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)

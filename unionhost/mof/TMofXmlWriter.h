@@ -15,7 +15,8 @@ namespace NQOVKSV20 {
 // loader reads and DMTF publishes: one class a document with its inherited
 // members PROPAGATED and their CLASSORIGIN, the qualifier declarations in
 // one, instances in others. An inherited member is the same element in
-// every subclass: it is serialized once and kept.
+// every subclass: it is serialized once and kept, and copied from there
+// into each document that shows it.
 class TMofXmlWriter {
 public:
     std::string QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
@@ -40,8 +41,18 @@ private:
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
     void Instance(const TMofSchema::TInstance& instance);
     template <class TWrite> void Inherited(const void* member, bool propagated, TWrite write);
+    std::string Document();
+
+    // A kept element that goes into the document at a place of fOut: its
+    // bytes are copied once, from where they are kept into the document.
+    struct TSplice {
+        std::size_t fAt;   // in fOut
+        std::size_t fFrom; // in fInheritedText
+        std::size_t fSize;
+    };
 
     TMofTextBuffer fOut;
+    std::vector<TSplice> fSplices;
     // Each inherited member's element: where it is in fInheritedText, and its length.
     std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> fInheritedMembers;
     std::string fInheritedText;
