@@ -137,18 +137,21 @@ std::string TMofCompiler::InstanceFileName(unsigned int file, const std::vector<
 
 std::vector<TMofCompiler::TFile> TMofCompiler::Write()
 {
-    std::vector<TFile> files;
-    TMofXmlWriter writer;
-    if (!fSchema.fQualifierDecls.empty()) {
-        files.push_back({"qualifiers.xml", writer.QualifierDeclarations(fSchema.fQualifierDecls)});
-    }
-    for (const TMofSchema::TClass* cimClass : fSchema.fOrder) {
-        files.push_back({cimClass->fName + ".xml", writer.Class(*cimClass)});
-    }
     // The instance files in the order their MOF files were first read.
     std::map<unsigned int, std::vector<const TMofSchema::TInstance*>> byFile;
     for (const TMofSchema::TInstance& instance : fSchema.fInstances) {
         byFile[instance.fWhere.fFile].push_back(&instance);
+    }
+    std::vector<TFile> files;
+    // At their final places from the start: the writer copies from the class documents written.
+    files.reserve(1 + fSchema.fOrder.size() + byFile.size());
+    TMofXmlWriter writer(fSchema.fMembers);
+    if (!fSchema.fQualifierDecls.empty()) {
+        files.push_back({"qualifiers.xml", writer.QualifierDeclarations(fSchema.fQualifierDecls)});
+    }
+    for (const TMofSchema::TClass* cimClass : fSchema.fOrder) {
+        files.push_back({cimClass->fName + ".xml", std::string()});
+        writer.Class(*cimClass, files.back().fText);
     }
     for (const auto& entry : byFile) {
         const std::string name = InstanceFileName(entry.first, files);

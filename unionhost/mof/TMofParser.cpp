@@ -527,6 +527,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         }
         ExpectPunctuation(')');
         ExpectPunctuation(';');
+        method.fIndex = fSchema.fMembers++;
         cimClass.fMethods.push_back(std::move(method));
         return;
     }
@@ -535,6 +536,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         property.fDefault = Initializer();
     }
     ExpectPunctuation(';');
+    property.fIndex = fSchema.fMembers++;
     fPropertyList.push_back(std::move(property));
 }
 

@@ -27,16 +27,17 @@ struct TMofSchema {
         TMofPosition fWhere;
     };
 
-    // Flavor bits of ICIMQualifierDecl::EFlavor.
+    // Flavor bits of ICIMQualifierDecl::EFlavor. What the writer reads comes
+    // first, in as few cache lines as it can: the model is cold by then.
     struct TQualifier {
-        std::string fName;               // the declaration's spelling once resolved
+        std::string fName; // the declaration's spelling once resolved
+        TCIMValue fValue;
+        unsigned int fFlavor = 0;
+        bool fValid = false;
         TLiteral fLiteral;               // kNone when only the name is given (a boolean true)
         unsigned int fFlavorSet = 0;     // flavors written after a colon
         unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
-        TCIMValue fValue;
-        unsigned int fFlavor = 0;
-        bool fValid = false;
     };
 
     struct TQualifierDecl {
@@ -93,21 +94,24 @@ struct TMofSchema {
     };
 
     // A property, a reference or a method's parameter.
+    // Written fields first, as in TQualifier.
     struct TProperty {
         std::string fName;
         EType fType = EType::kNull;
-        std::string fReferenceClass; // for kReference
         bool fArray = false;
         unsigned int fArraySize = 0;
+        std::string fReferenceClass; // for kReference
+        TCIMValue fValue;
+        std::size_t fIndex = 0; // of a class's property: see fMembers
         std::vector<TQualifier> fQualifiers;
         TLiteral fDefault;
         TMofPosition fWhere;
         TMofPosition fTypeWhere;
-        TCIMValue fValue;
     };
 
     struct TMethod {
         std::string fName;
+        std::size_t fIndex = 0; // see fMembers
         EType fReturnType = EType::kNull;
         std::vector<TQualifier> fQualifiers;
         std::vector<TProperty> fParameters;
@@ -162,6 +166,8 @@ struct TMofSchema {
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
     std::vector<TInstance> fInstances;
+    // The properties and methods of all classes, numbered from 0 as parsed.
+    std::size_t fMembers = 0;
     // Filled by the resolver: the classes, superclasses first.
     std::vector<const TClass*> fOrder;
     TUsePool fUses;

@@ -85,6 +85,8 @@ std::size_t PlainRun(std::string_view text)
 
 } // namespace
 
+TMofXmlWriter::TMofXmlWriter(std::size_t members) : fKept(members) {}
+
 // Runs of bytes that need nothing go out whole; text beyond ASCII or with
 // control characters goes through the host program's writer, which checks UTF-8.
 void TMofXmlWriter::Text(std::string_view text)
@@ -126,6 +128,7 @@ void TMofXmlWriter::Begin()
 {
     fOut.Clear();
     fSplices.clear();
+    fFirsts.clear();
     fOut += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.3\" DTDVERSION=\"2.2\">\n"
             "<DECLARATION>\n<DECLGROUP>\n";
 }
@@ -255,29 +258,29 @@ std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::T
 }
 
 // Every subclass inherits a member with the same origin and qualifiers, so its element is written once.
-template <class TWrite> void TMofXmlWriter::Inherited(const void* member, bool propagated, TWrite write)
+template <class TWrite> void TMofXmlWriter::Inherited(std::size_t member, bool propagated, TWrite write)
 {
     if (!propagated) {
         write();
         return;
     }
-    const auto cached = fInheritedMembers.find(member);
-    if (cached != fInheritedMembers.end()) {
-        const std::size_t from = cached->second.first;
-        const std::size_t size = cached->second.second;
+    if (member >= fKept.size()) {
+        fKept.resize(member + 1);
+    }
+    const TKept& kept = fKept[member];
+    if (kept.fText != nullptr) {
         // Members kept one after another, as a superclass's are, are one copy.
         if (!fSplices.empty() && fSplices.back().fAt == fOut.GetSize() &&
-            fSplices.back().fFrom + fSplices.back().fSize == from) {
-            fSplices.back().fSize += size;
+            fSplices.back().fFrom + fSplices.back().fSize == kept.fText) {
+            fSplices.back().fSize += kept.fSize;
         } else {
-            fSplices.push_back({fOut.GetSize(), from, size});
+            fSplices.push_back({fOut.GetSize(), kept.fText, kept.fSize});
         }
         return;
     }
     const std::size_t start = fOut.GetSize();
     write();
-    fInheritedMembers.emplace(member, std::make_pair(fInheritedText.size(), fOut.GetSize() - start));
-    fInheritedText.append(fOut.GetData() + start, fOut.GetSize() - start);
+    fFirsts.push_back({member, start, fOut.GetSize() - start});
 }
 
 // The start tag of a property's element up to its origin; gives the element's name.
@@ -351,7 +354,7 @@ void TMofXmlWriter::Method(const TMofSchema::TUse<TMofSchema::TMethod>& use)
     fOut += "</METHOD>\n";
 }
 
-std::string TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
+void TMofXmlWriter::Class(const TMofSchema::TClass& cimClass, std::string& document)
 {
     Begin();
     fOut += "<VALUE.OBJECT>\n<CLASS";
@@ -363,33 +366,42 @@ std::string TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
     Qualifiers(cimClass.fUses);
     fOut += '\n';
     for (const auto& use : cimClass.fAllProperties) {
-        Inherited(use.fMember, use.fPropagated, [this, &use]() { Property(use); });
+        Inherited(use.fMember->fIndex, use.fPropagated, [this, &use]() { Property(use); });
     }
     for (const auto& use : cimClass.fAllMethods) {
-        Inherited(use.fMember, use.fPropagated, [this, &use]() { Method(use); });
+        Inherited(use.fMember->fIndex, use.fPropagated, [this, &use]() { Method(use); });
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();
-    return Document();
+    Document(document);
 }
 
-// fOut with the kept elements in their places, made at its size.
-std::string TMofXmlWriter::Document()
+// fOut with the kept elements in their places, made at its size; the
+// elements first written here are kept where they are in it.
+void TMofXmlWriter::Document(std::string& document)
 {
     std::size_t size = fOut.GetSize();
     for (const TSplice& splice : fSplices) {
         size += splice.fSize;
     }
-    std::string document;
+    document.clear();
     document.reserve(size);
     std::size_t at = 0;
     for (const TSplice& splice : fSplices) {
         document.append(fOut.GetData() + at, splice.fAt - at);
-        document.append(fInheritedText.data() + splice.fFrom, splice.fSize);
+        document.append(splice.fFrom, splice.fSize);
         at = splice.fAt;
     }
     document.append(fOut.GetData() + at, fOut.GetSize() - at);
-    return document;
+    // An element's place in the document: its place in fOut plus the kept bytes before it.
+    std::size_t shift = 0;
+    auto splice = fSplices.begin();
+    for (const TFirst& first : fFirsts) {
+        for (; splice != fSplices.end() && splice->fAt <= first.fAt; ++splice) {
+            shift += splice->fSize;
+        }
+        fKept[first.fMember] = TKept{document.data() + first.fAt + shift, first.fSize};
+    }
 }
 
 void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)

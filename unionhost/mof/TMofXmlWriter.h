@@ -2,8 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "unionhost/mof/TMofSchema.h"
@@ -15,12 +13,17 @@ namespace NQOVKSV20 {
 // loader reads and DMTF publishes: one class a document with its inherited
 // members PROPAGATED and their CLASSORIGIN, the qualifier declarations in
 // one, instances in others. An inherited member is the same element in
-// every subclass: it is serialized once and kept, and copied from there
-// into each document that shows it.
+// every subclass: it is serialized once, into the first document that shows
+// it, and copied from there into each later one.
 class TMofXmlWriter {
 public:
+    // For a schema of that many members (TMofSchema::fMembers).
+    explicit TMofXmlWriter(std::size_t members = 0);
+
     std::string QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
-    std::string Class(const TMofSchema::TClass& cimClass);
+    // Into document, which must then stay as it is, where it is, as long as
+    // the writer writes classes: later documents copy from it.
+    void Class(const TMofSchema::TClass& cimClass, std::string& document);
     std::string Instances(const std::vector<const TMofSchema::TInstance*>& instances);
 
 private:
@@ -40,22 +43,31 @@ private:
     void Parameter(const TMofSchema::TProperty& parameter);
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
     void Instance(const TMofSchema::TInstance& instance);
-    template <class TWrite> void Inherited(const void* member, bool propagated, TWrite write);
-    std::string Document();
+    template <class TWrite> void Inherited(std::size_t member, bool propagated, TWrite write);
+    void Document(std::string& document);
 
-    // A kept element that goes into the document at a place of fOut: its
-    // bytes are copied once, from where they are kept into the document.
+    // A kept element that goes into the document at a place of fOut.
     struct TSplice {
-        std::size_t fAt;   // in fOut
-        std::size_t fFrom; // in fInheritedText
+        std::size_t fAt; // in fOut
+        const char* fFrom;
         std::size_t fSize;
+    };
+    // An inherited element written in fOut, to be kept once it is in its document.
+    struct TFirst {
+        std::size_t fMember;
+        std::size_t fAt; // in fOut
+        std::size_t fSize;
+    };
+    // An inherited member's element in the document it was first written to.
+    struct TKept {
+        const char* fText = nullptr;
+        std::size_t fSize = 0;
     };
 
     TMofTextBuffer fOut;
     std::vector<TSplice> fSplices;
-    // Each inherited member's element: where it is in fInheritedText, and its length.
-    std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> fInheritedMembers;
-    std::string fInheritedText;
+    std::vector<TFirst> fFirsts;
+    std::vector<TKept> fKept; // by the member's index
 };
 
 } // namespace NQOVKSV20
