@@ -2,8 +2,11 @@
 // documents, against a bare tokenizing pass over the same bytes; and MOF to a
 // loaded repository (compile, then load every document), against a budget of
 // half a second.
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/shared_ptr.hpp>
@@ -27,6 +30,22 @@ const TSyntheticMof& Schema()
 {
     static const TSyntheticMof schema;
     return schema;
+}
+
+// glibc hands the free top of the heap back to the system past a threshold
+// that it moves by the sizes of the large blocks freed before. A compile
+// frees some 50 MB of model and documents at its end, so whether the next
+// one finds that memory or faults it in again page by page hung on which
+// transient buffers the last one happened to free: a few KB of change in
+// one swung the compile by half. Fixed thresholds make every compile find
+// the memory as the last left it; BM_Compile_FreshMemory shows the other
+// case, the one a single compile in a new process has.
+void FixHeapThresholds()
+{
+    static const bool fixed = mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+    if (!fixed) {
+        throw std::runtime_error("mallopt refused the heap thresholds");
+    }
 }
 
 std::size_t Tokenize(const std::string& text)
@@ -78,13 +97,17 @@ std::size_t CompileToModel(const std::string& text)
 }
 
 // Each compile is paired with a tokenizing pass just before it.
-template <class TWork> void RunPaired(benchmark::State& state, TWork work)
+template <class TWork> void RunPaired(benchmark::State& state, TWork work, bool freshMemory = false)
 {
+    FixHeapThresholds();
     const std::string& text = Schema().GetText();
     std::vector<double> ratios;
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (freshMemory) {
+            ::malloc_trim(0);
+        }
         const double reference = TPairedTiming::Seconds([&text]() { benchmark::DoNotOptimize(Tokenize(text)); });
         state.ResumeTiming();
         ratios.push_back(TPairedTiming::Seconds([&]() { bytes = work(text); }) / reference);
@@ -100,6 +123,15 @@ void BM_Compile(benchmark::State& state)
     RunPaired(state, [](const std::string& text) { return Bytes(Compile(text)); });
 }
 BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// For information: each compile on memory given back to the system first.
+void BM_Compile_FreshMemory(benchmark::State& state)
+{
+    RunPaired(
+        state, [](const std::string& text) { return Bytes(Compile(text)); }, true);
+    state.counters.erase("target");
+}
+BENCHMARK(BM_Compile_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // For information: how much of it is parsing and resolving.
 void BM_CompileToModel(benchmark::State& state)
@@ -123,6 +155,7 @@ BENCHMARK(BM_Compile_Reference)->Unit(benchmark::kMillisecond)->Iterations(10);
 // a union namespace is filled; the ratio is the time over the budget.
 void BM_MofToRepository(benchmark::State& state)
 {
+    FixHeapThresholds();
     const std::string& text = Schema().GetText();
     const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
     std::vector<double> seconds;
