@@ -1,5 +1,6 @@
 #include "unionhost/mof/TMofParser.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -243,18 +244,18 @@ void TMofParser::Declaration()
         QualifierDeclaration();
         return;
     }
-    std::vector<TMofSchema::TQualifier> qualifiers;
+    TMofSchema::TQualifierList qualifiers;
     if (fToken.Is('[')) {
         qualifiers = QualifierList();
     }
     if (IsKeyword("class")) {
-        ClassDeclaration(std::move(qualifiers), nullptr);
+        ClassDeclaration(qualifiers, nullptr);
     } else if (IsKeyword("association")) {
-        ClassDeclaration(std::move(qualifiers), "Association");
+        ClassDeclaration(qualifiers, "Association");
     } else if (IsKeyword("indication")) {
-        ClassDeclaration(std::move(qualifiers), "Indication");
+        ClassDeclaration(qualifiers, "Indication");
     } else if (IsKeyword("instance")) {
-        InstanceDeclaration(std::move(qualifiers));
+        InstanceDeclaration(qualifiers);
     } else {
         Fail(qualifiers.empty() ? "a class, instance or qualifier declaration or a #pragma"
                                 : "a class or instance declaration");
@@ -427,17 +428,16 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
     return set;
 }
 
-std::vector<TMofSchema::TQualifier> TMofParser::QualifierList()
+TMofSchema::TQualifierList TMofParser::QualifierList()
 {
     ExpectPunctuation('[');
-    // Gathered in a list kept between calls, then moved into one of the size needed.
+    // Gathered in a list kept between calls, then moved into the schema's pool.
     fQualifierList.clear();
     do {
         fQualifierList.push_back(Qualifier());
     } while (AcceptPunctuation(','));
     ExpectPunctuation(']');
-    return std::vector<TMofSchema::TQualifier>(std::make_move_iterator(fQualifierList.begin()),
-                                               std::make_move_iterator(fQualifierList.end()));
+    return fSchema.fQualifiers.Store(fQualifierList);
 }
 
 TMofSchema::TQualifier TMofParser::Qualifier()
@@ -457,7 +457,7 @@ TMofSchema::TQualifier TMofParser::Qualifier()
     return qualifier;
 }
 
-void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers, const char* kind)
+void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)
 {
     TMofSchema::TClass cimClass;
     const TMofPosition keyword = Here();
@@ -475,13 +475,15 @@ void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers
             given = given || SameWord(qualifier.fName, kind);
         }
         if (!given) {
-            TMofSchema::TQualifier implied;
-            implied.fName = kind;
-            implied.fWhere = keyword;
-            qualifiers.insert(qualifiers.begin(), std::move(implied));
+            fQualifierList.clear();
+            fQualifierList.emplace_back();
+            fQualifierList.back().fName = kind;
+            fQualifierList.back().fWhere = keyword;
+            std::move(qualifiers.begin(), qualifiers.end(), std::back_inserter(fQualifierList));
+            qualifiers = fSchema.fQualifiers.Store(fQualifierList);
         }
     }
-    cimClass.fQualifiers = std::move(qualifiers);
+    cimClass.fQualifiers = qualifiers;
     ExpectPunctuation('{');
     const int depth = fDepth;
     fPropertyList.clear();
@@ -501,12 +503,10 @@ void TMofParser::ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers
 
 void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
 {
-    std::vector<TMofSchema::TQualifier> qualifiers;
-    if (fToken.Is('[')) {
-        qualifiers = QualifierList();
-    }
     TMofSchema::TProperty property;
-    property.fQualifiers = std::move(qualifiers);
+    if (fToken.Is('[')) {
+        property.fQualifiers = QualifierList();
+    }
     TypeOrReference(property);
     property.fWhere = Here();
     property.fName = ExpectIdentifier("a property or method name");
@@ -517,7 +517,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         TMofSchema::TMethod method;
         method.fName = std::move(property.fName);
         method.fReturnType = property.fType;
-        method.fQualifiers = std::move(property.fQualifiers);
+        method.fQualifiers = property.fQualifiers;
         method.fWhere = property.fWhere;
         Advance();
         if (!fToken.Is(')')) {
@@ -556,10 +556,10 @@ void TMofParser::Parameter(TMofSchema::TMethod& method)
     method.fParameters.push_back(std::move(parameter));
 }
 
-void TMofParser::InstanceDeclaration(std::vector<TMofSchema::TQualifier> qualifiers)
+void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)
 {
     TMofSchema::TInstance instance;
-    instance.fQualifiers = std::move(qualifiers);
+    instance.fQualifiers = qualifiers;
     instance.fWhere = Here();
     Advance();
     ExpectKeyword("of");

@@ -50,15 +50,15 @@ private:
     void QualifierDeclaration();
     unsigned int ScopeList();
     unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
-    std::vector<TMofSchema::TQualifier> QualifierList();
+    TMofSchema::TQualifierList QualifierList();
     TMofSchema::TQualifier Qualifier();
-    void ClassDeclaration(std::vector<TMofSchema::TQualifier> qualifiers, const char* kind);
+    void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature(TMofSchema::TClass& cimClass);
     void Parameter(TMofSchema::TMethod& method);
     TMofSchema::EType DataType();
     void TypeOrReference(TMofSchema::TProperty& property);
     void ArraySuffix(bool& isArray, unsigned int& size);
-    void InstanceDeclaration(std::vector<TMofSchema::TQualifier> qualifiers);
+    void InstanceDeclaration(TMofSchema::TQualifierList qualifiers);
     TLiteral Initializer();
     TLiteral Scalar();
     TLiteral Number(bool negative);

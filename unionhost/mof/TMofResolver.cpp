@@ -89,7 +89,7 @@ const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const
 }
 
 // A class keyword or qualifier that makes it an association or indication, before its qualifiers are resolved.
-bool Declares(const std::vector<TMofSchema::TQualifier>& qualifiers, const char* name)
+bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
 {
     for (const auto& qualifier : qualifiers) {
         if (TNoCase::Equal(qualifier.fName, name)) {
@@ -300,7 +300,7 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
     return true;
 }
 
-void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const TWhere& where)
+void TMofResolver::ResolveQualifiers(const TQualifierList& qualifiers, unsigned int scope, const TWhere& where)
 {
     for (std::size_t i = 0; i < qualifiers.size(); ++i) {
         if (!ResolveQualifier(qualifiers[i], scope, where)) {
@@ -319,7 +319,7 @@ void TMofResolver::ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsign
 
 // The element's own qualifiers, then those it inherits that it does not
 // give itself; an own value that differs from an inherited DisableOverride one is an error.
-TMofSchema::TQualifierUses TMofResolver::Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited,
+TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const TQualifierUses* inherited,
                                                const TWhere& where)
 {
     std::vector<TMofSchema::TQualifierUse>& uses = fUseList;
@@ -411,8 +411,7 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
 // The inherited member an own one replaces: the one its Override names, or
 // one of the same name. An Override that names nothing is an error.
 template <class TMember>
-const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const std::vector<TQualifier>& qualifiers,
-                                                              const TMember& member,
+const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member,
                                                               const std::vector<TMofSchema::TUse<TMember>>* inherited,
                                                               const char* kind, const std::string& className)
 {

@@ -29,6 +29,7 @@ private:
     typedef TMofSchema::TMethod TMethod;
     typedef TMofSchema::TQualifier TQualifier;
     typedef TMofSchema::TQualifierUses TQualifierUses;
+    typedef TMofSchema::TQualifierList TQualifierList;
     typedef TMofSchema::TInstance TInstance;
 
     // A place for messages ("property A.B", "parameter P of method A.M"),
@@ -46,9 +47,9 @@ private:
     void OrderClasses();
     std::size_t SuperIndex(std::size_t index) const;
     void ResolveClass(TClass& cimClass, const TClass* superClass);
-    void ResolveQualifiers(std::vector<TQualifier>& qualifiers, unsigned int scope, const TWhere& where);
+    void ResolveQualifiers(const TQualifierList& qualifiers, unsigned int scope, const TWhere& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
-    TQualifierUses Merge(const std::vector<TQualifier>& own, const TQualifierUses* inherited, const TWhere& where);
+    TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
     void ResolveMember(TProperty& property, const TWhere& where);
@@ -59,7 +60,7 @@ private:
     void ResolveMembers(TClass& cimClass, std::vector<TMember>& members, std::vector<TMofSchema::TUse<TMember>>& all,
                         const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);
     template <class TMember>
-    const TMofSchema::TUse<TMember>* FindOverridden(const std::vector<TQualifier>& qualifiers, const TMember& member,
+    const TMofSchema::TUse<TMember>* FindOverridden(const TQualifierList& qualifiers, const TMember& member,
                                                     const std::vector<TMofSchema::TUse<TMember>>* inherited,
                                                     const char* kind, const std::string& className);
     void ResolveInstances();

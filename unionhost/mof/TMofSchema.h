@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/TCIMValue.h"
@@ -38,6 +40,46 @@ struct TMofSchema {
         unsigned int fFlavorSet = 0;     // flavors written after a colon
         unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
+    };
+
+    // A list of qualifiers as written, in the schema's pool; its elements
+    // may be changed through it (the resolver fills in their values).
+    struct TQualifierList {
+        TQualifier* fBegin = nullptr;
+        TQualifier* fEnd = nullptr;
+        TQualifier* begin() const { return fBegin; }
+        TQualifier* end() const { return fEnd; }
+        std::size_t size() const { return static_cast<std::size_t>(fEnd - fBegin); }
+        bool empty() const { return fBegin == fEnd; }
+        TQualifier& operator[](std::size_t index) const { return fBegin[index]; }
+    };
+
+    // Where the qualifiers live, as long as the schema: in large blocks, each
+    // list in one, in the order parsed, rather than an allocation a list.
+    class TQualifierPool {
+    public:
+        // Moves the qualifiers in.
+        TQualifierList Store(std::vector<TQualifier>& qualifiers)
+        {
+            if (qualifiers.empty()) {
+                return TQualifierList();
+            }
+            if (fBlocks.empty() || fBlocks.back().capacity() - fBlocks.back().size() < qualifiers.size()) {
+                fBlocks.emplace_back();
+                fBlocks.back().reserve(std::max(kBlock, qualifiers.size()));
+            }
+            // Within its capacity, so the block's elements stay where they are.
+            std::vector<TQualifier>& block = fBlocks.back();
+            const std::size_t start = block.size();
+            for (TQualifier& qualifier : qualifiers) {
+                block.push_back(std::move(qualifier));
+            }
+            return TQualifierList{block.data() + start, block.data() + block.size()};
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 1024;
+        std::deque<std::vector<TQualifier>> fBlocks;
     };
 
     struct TQualifierDecl {
@@ -103,7 +145,7 @@ struct TMofSchema {
         std::string fReferenceClass; // for kReference
         TCIMValue fValue;
         std::size_t fIndex = 0; // of a class's property: see fMembers
-        std::vector<TQualifier> fQualifiers;
+        TQualifierList fQualifiers;
         TLiteral fDefault;
         TMofPosition fWhere;
         TMofPosition fTypeWhere;
@@ -113,7 +155,7 @@ struct TMofSchema {
         std::string fName;
         std::size_t fIndex = 0; // see fMembers
         EType fReturnType = EType::kNull;
-        std::vector<TQualifier> fQualifiers;
+        TQualifierList fQualifiers;
         std::vector<TProperty> fParameters;
         TMofPosition fWhere;
     };
@@ -131,7 +173,7 @@ struct TMofSchema {
     struct TClass {
         std::string fName;
         std::string fSuperClass;
-        std::vector<TQualifier> fQualifiers;
+        TQualifierList fQualifiers;
         std::vector<TProperty> fProperties;
         std::vector<TMethod> fMethods;
         TMofPosition fWhere;
@@ -157,12 +199,13 @@ struct TMofSchema {
     struct TInstance {
         std::string fClassName;
         std::string fAlias;
-        std::vector<TQualifier> fQualifiers;
+        TQualifierList fQualifiers;
         std::vector<TPropertyValue> fValues;
         TMofPosition fWhere;
         TMofPosition fAliasWhere;
     };
 
+    TQualifierPool fQualifiers;
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
     std::vector<TInstance> fInstances;

@@ -205,7 +205,7 @@ void TMofXmlWriter::Qualifiers(const TMofSchema::TQualifierUses& uses)
     }
 }
 
-void TMofXmlWriter::Qualifiers(const std::vector<TMofSchema::TQualifier>& qualifiers)
+void TMofXmlWriter::Qualifiers(const TMofSchema::TQualifierList& qualifiers)
 {
     for (const auto& qualifier : qualifiers) {
         if (qualifier.fValid) {

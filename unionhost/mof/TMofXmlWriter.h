@@ -36,7 +36,7 @@ private:
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
-    void Qualifiers(const std::vector<TMofSchema::TQualifier>& qualifiers);
+    void Qualifiers(const TMofSchema::TQualifierList& qualifiers);
     void Origin(const std::string& classOrigin, bool propagated);
     const char* PropertyStart(const TMofSchema::TProperty& property);
     void Property(const TMofSchema::TUse<TMofSchema::TProperty>& use);
