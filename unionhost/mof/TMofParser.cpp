@@ -295,9 +295,12 @@ TMofSchema::EType TMofParser::DataType()
 {
     if (fToken.fKind == TMofToken::kIdentifier) {
         // Every type but null and reference, which MOF writes as CLASS REF.
+        // The names are in lower case: most differ from the word in length or first letter.
+        const std::string_view word = fToken.fText;
+        const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] + ('a' - 'A')) : word[0];
         for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
             const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
-            if (SameWord(fToken.fText, name)) {
+            if (name.size() == word.size() && name[0] == first && SameWord(word, name)) {
                 Advance();
                 return static_cast<TMofSchema::EType>(type);
             }
@@ -434,15 +437,16 @@ TMofSchema::TQualifierList TMofParser::QualifierList()
     // Gathered in a list kept between calls, then moved into the schema's pool.
     fQualifierList.clear();
     do {
-        fQualifierList.push_back(Qualifier());
+        fQualifierList.emplace_back();
+        Qualifier(fQualifierList.back());
     } while (AcceptPunctuation(','));
     ExpectPunctuation(']');
     return fSchema.fQualifiers.Store(fQualifierList);
 }
 
-TMofSchema::TQualifier TMofParser::Qualifier()
+// Into the qualifier given, in its list: a qualifier is too large to be moved about.
+void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 {
-    TMofSchema::TQualifier qualifier;
     qualifier.fWhere = Here();
     qualifier.fName = ExpectIdentifier("a qualifier name");
     if (AcceptPunctuation('(')) {
@@ -454,7 +458,6 @@ TMofSchema::TQualifier TMofParser::Qualifier()
     if (AcceptPunctuation(':')) {
         qualifier.fFlavorSet = FlavorList(false, qualifier.fFlavorCleared);
     }
-    return qualifier;
 }
 
 void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)

@@ -51,7 +51,7 @@ private:
     unsigned int ScopeList();
     unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
     TMofSchema::TQualifierList QualifierList();
-    TMofSchema::TQualifier Qualifier();
+    void Qualifier(TMofSchema::TQualifier& qualifier);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature(TMofSchema::TClass& cimClass);
     void Parameter(TMofSchema::TMethod& method);

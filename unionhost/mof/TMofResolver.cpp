@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
@@ -266,14 +267,32 @@ void TMofResolver::OrderClasses()
     }
 }
 
+// Lists name the same few qualifiers over and over, spelled alike: the
+// declarations found last are tried first, by their spelling.
+const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name)
+{
+    for (const std::size_t index : fRecentDecls) {
+        if (index != kNoDecl && fSchema.fQualifierDecls[index].fName == name) {
+            return &fSchema.fQualifierDecls[index];
+        }
+    }
+    const auto found = fDecls.find(name);
+    if (found == fDecls.end()) {
+        return nullptr;
+    }
+    std::copy_backward(std::begin(fRecentDecls), std::end(fRecentDecls) - 1, std::end(fRecentDecls));
+    fRecentDecls[0] = found->second;
+    return &fSchema.fQualifierDecls[found->second];
+}
+
 bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where)
 {
-    const auto found = fDecls.find(qualifier.fName);
-    if (found == fDecls.end()) {
+    const TMofSchema::TQualifierDecl* found = FindDecl(qualifier.fName);
+    if (found == nullptr) {
         fDiagnostics.Error(qualifier.fWhere, "qualifier " + qualifier.fName + " is not declared");
         return false;
     }
-    const TMofSchema::TQualifierDecl& decl = fSchema.fQualifierDecls[found->second];
+    const TMofSchema::TQualifierDecl& decl = *found;
     qualifier.fName = decl.fName;
     // A class's scope admits its associations and indications as well.
     const unsigned int classes = Q::kScopeClass | Q::kScopeAssociation | Q::kScopeIndication;

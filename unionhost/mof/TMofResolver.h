@@ -49,6 +49,7 @@ private:
     void ResolveClass(TClass& cimClass, const TClass* superClass);
     void ResolveQualifiers(const TQualifierList& qualifiers, unsigned int scope, const TWhere& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
+    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name);
     TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
@@ -78,11 +79,13 @@ private:
         bool operator()(const std::string& one, const std::string& other) const;
     };
     typedef std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
+    static constexpr std::size_t kNoDecl = static_cast<std::size_t>(-1);
 
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
     TNameIndex fDecls;
+    std::size_t fRecentDecls[4] = {kNoDecl, kNoDecl, kNoDecl, kNoDecl}; // indices of the last found, latest first
     TNameIndex fClasses;
     std::vector<bool> fUsable; // per class: declared once, its chain sound
     TNameIndex fAliases;
