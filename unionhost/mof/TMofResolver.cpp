@@ -519,14 +519,14 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
             CheckOverride(member, *parent, where);
             overridden[static_cast<std::size_t>(parent - inherited->data())] = true;
         }
-        all.push_back({&member, &cimClass.fName, false,
+        all.push_back({&member, &cimClass.fName, false, static_cast<unsigned int>(member.fIndex),
                        Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where),
                        TNoCaseHash()(member.fName)});
     }
     for (std::size_t i = 0; i < overridden.size(); ++i) {
         if (!overridden[i]) {
             const auto& use = (*inherited)[i];
-            all.push_back({use.fMember, use.fClassOrigin, true, Inherit(use), use.fNameHash});
+            all.push_back({use.fMember, use.fClassOrigin, true, use.fIndex, Inherit(use), use.fNameHash});
         }
     }
 }

@@ -166,6 +166,7 @@ struct TMofSchema {
         const TMember* fMember;
         const std::string* fClassOrigin;
         bool fPropagated;
+        unsigned int fIndex; // the member's, here so that the writer need not read the member for it
         TQualifierUses fQualifiers;
         std::size_t fNameHash; // of the name without case: most names a lookup passes differ in it
     };

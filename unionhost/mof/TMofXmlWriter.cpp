@@ -366,10 +366,10 @@ void TMofXmlWriter::Class(const TMofSchema::TClass& cimClass, std::string& docum
     Qualifiers(cimClass.fUses);
     fOut += '\n';
     for (const auto& use : cimClass.fAllProperties) {
-        Inherited(use.fMember->fIndex, use.fPropagated, [this, &use]() { Property(use); });
+        Inherited(use.fIndex, use.fPropagated, [this, &use]() { Property(use); });
     }
     for (const auto& use : cimClass.fAllMethods) {
-        Inherited(use.fMember->fIndex, use.fPropagated, [this, &use]() { Method(use); });
+        Inherited(use.fIndex, use.fPropagated, [this, &use]() { Method(use); });
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();
