@@ -434,14 +434,12 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
 TMofSchema::TQualifierList TMofParser::QualifierList()
 {
     ExpectPunctuation('[');
-    // Gathered in a list kept between calls, then moved into the schema's pool.
-    fQualifierList.clear();
+    fSchema.fQualifiers.Open();
     do {
-        fQualifierList.emplace_back();
-        Qualifier(fQualifierList.back());
+        Qualifier(fSchema.fQualifiers.Add());
     } while (AcceptPunctuation(','));
     ExpectPunctuation(']');
-    return fSchema.fQualifiers.Store(fQualifierList);
+    return fSchema.fQualifiers.Close();
 }
 
 // Into the qualifier given, in its list: a qualifier is too large to be moved about.
@@ -478,12 +476,14 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
             given = given || SameWord(qualifier.fName, kind);
         }
         if (!given) {
-            fQualifierList.clear();
-            fQualifierList.emplace_back();
-            fQualifierList.back().fName = kind;
-            fQualifierList.back().fWhere = keyword;
-            std::move(qualifiers.begin(), qualifiers.end(), std::back_inserter(fQualifierList));
-            qualifiers = fSchema.fQualifiers.Store(fQualifierList);
+            fSchema.fQualifiers.Open();
+            TMofSchema::TQualifier& implied = fSchema.fQualifiers.Add();
+            implied.fName = kind;
+            implied.fWhere = keyword;
+            for (TMofSchema::TQualifier& qualifier : qualifiers) {
+                fSchema.fQualifiers.Add() = std::move(qualifier);
+            }
+            qualifiers = fSchema.fQualifiers.Close();
         }
     }
     cimClass.fQualifiers = qualifiers;

@@ -74,10 +74,9 @@ private:
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TIncludeHandler fInclude;
-    // Lists being parsed, kept from one to the next: a class's properties, a
-    // qualifier list, an array's elements (none holds another of its kind).
+    // Lists being parsed, kept from one to the next: a class's properties,
+    // an array's elements (none holds another of its kind).
     std::vector<TMofSchema::TProperty> fPropertyList;
-    std::vector<TMofSchema::TQualifier> fQualifierList;
     std::vector<TLiteral> fElementList;
     std::string fStringText;
 };

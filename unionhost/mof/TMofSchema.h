@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,31 +56,47 @@ struct TMofSchema {
     };
 
     // Where the qualifiers live, as long as the schema: in large blocks, each
-    // list in one, in the order parsed, rather than an allocation a list.
+    // list in one, in the order parsed, rather than an allocation a list. A
+    // list is made in place (Open, Add each, Close), one at a time; one
+    // abandoned by a syntax error is left behind, unused.
     class TQualifierPool {
     public:
-        // Moves the qualifiers in.
-        TQualifierList Store(std::vector<TQualifier>& qualifiers)
+        void Open() { fOpen = fBlocks.empty() ? 0 : fBlocks.back().size(); }
+        TQualifier& Add()
         {
-            if (qualifiers.empty()) {
+            if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity()) {
+                NewBlock();
+            }
+            return fBlocks.back().emplace_back();
+        }
+        TQualifierList Close()
+        {
+            if (fBlocks.empty()) {
                 return TQualifierList();
             }
-            if (fBlocks.empty() || fBlocks.back().capacity() - fBlocks.back().size() < qualifiers.size()) {
-                fBlocks.emplace_back();
-                fBlocks.back().reserve(std::max(kBlock, qualifiers.size()));
-            }
-            // Within its capacity, so the block's elements stay where they are.
             std::vector<TQualifier>& block = fBlocks.back();
-            const std::size_t start = block.size();
-            for (TQualifier& qualifier : qualifiers) {
-                block.push_back(std::move(qualifier));
-            }
-            return TQualifierList{block.data() + start, block.data() + block.size()};
+            return TQualifierList{block.data() + fOpen, block.data() + block.size()};
         }
 
     private:
+        // Within its capacity a block's elements stay where they are; the
+        // open list moves to the new block whole.
+        void NewBlock()
+        {
+            const std::size_t open = fBlocks.empty() ? 0 : fBlocks.back().size() - fOpen;
+            fBlocks.emplace_back();
+            fBlocks.back().reserve(std::max(kBlock, 2 * open));
+            if (open != 0) {
+                std::vector<TQualifier>& full = fBlocks[fBlocks.size() - 2];
+                std::move(full.end() - static_cast<std::ptrdiff_t>(open), full.end(),
+                          std::back_inserter(fBlocks.back()));
+            }
+            fOpen = 0;
+        }
+
         static constexpr std::size_t kBlock = 1024;
         std::deque<std::vector<TQualifier>> fBlocks;
+        std::size_t fOpen = 0; // where the open list starts in the last block
     };
 
     struct TQualifierDecl {

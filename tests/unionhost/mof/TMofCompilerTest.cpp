@@ -101,6 +101,102 @@ TEST(TMofCompilerTest, InheritedMembersAreCopiedWithTheirOriginAndOverrideReplac
     EXPECT_TRUE(inherited->IsPropagated());
 }
 
+// A class document's member elements, one a line, as "NAME from ORIGIN".
+std::vector<std::string> MemberLines(const std::string& document, std::vector<std::string>* lines = nullptr)
+{
+    const auto attribute = [](const std::string& line, const std::string& name) {
+        const std::size_t start = line.find(" " + name + "=\"") + name.size() + 3;
+        return line.substr(start, line.find('"', start) - start);
+    };
+    std::vector<std::string> members;
+    std::size_t at = 0;
+    for (std::size_t end; (end = document.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = document.substr(at, end - at);
+        if (line.rfind("<PROPERTY", 0) == 0 || line.rfind("<METHOD", 0) == 0) {
+            members.push_back(attribute(line, "NAME") + " from " + attribute(line, "CLASSORIGIN"));
+            if (lines != nullptr) {
+                lines->push_back(line);
+            }
+        }
+    }
+    return members;
+}
+
+// An inherited element is written once and copied into every later class
+// that shows it: the copies must land whole and in place, whatever was
+// copied or first written before them in the same document.
+TEST(TMofCompilerTest, InheritedElementsAreTheSameBytesInEverySubclass)
+{
+    const MofRun run = MofRun::WithQualifiers(R"(
+class T_G { [Description("g")] string G1; string G2; uint32 MG(); };
+class T_P : T_G { [Override("G2"), Description("p's")] string G2; string P1; uint32 MP(); };
+class T_C : T_P { string C1; uint32 MC([In] uint8 Level); };
+class T_D : T_C { };
+class T_E : T_D { string E1; };
+class T_S : T_P { uint32 MS(); };
+)");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    struct TExpected {
+        const char* fClass;
+        std::vector<std::string> fMembers;
+    };
+    const TExpected expected[] = {
+        {"T_C",
+         {"C1 from T_C", "G2 from T_P", "P1 from T_P", "G1 from T_G", "MC from T_C", "MP from T_P", "MG from T_G"}},
+        {"T_D",
+         {"C1 from T_C", "G2 from T_P", "P1 from T_P", "G1 from T_G", "MC from T_C", "MP from T_P", "MG from T_G"}},
+        {"T_E",
+         {"E1 from T_E", "C1 from T_C", "G2 from T_P", "P1 from T_P", "G1 from T_G", "MC from T_C", "MP from T_P",
+          "MG from T_G"}},
+        {"T_S", {"G2 from T_P", "P1 from T_P", "G1 from T_G", "MS from T_S", "MP from T_P", "MG from T_G"}},
+    };
+    for (const TExpected& test : expected) {
+        SCOPED_TRACE(test.fClass);
+        EXPECT_EQ(MemberLines(run.Text(std::string(test.fClass) + ".xml")), test.fMembers);
+    }
+    // T_D is the first to show C1 and MC propagated, MC behind copied elements; T_E copies them from it.
+    std::vector<std::string> inD;
+    std::vector<std::string> inE;
+    MemberLines(run.Text("T_D.xml"), &inD);
+    MemberLines(run.Text("T_E.xml"), &inE);
+    ASSERT_EQ(inE.size(), inD.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(inE.begin() + 1, inE.end()), inD);
+    EXPECT_NE(inD[4].find("PROPAGATED=\"true\"><PARAMETER NAME=\"Level\" TYPE=\"uint8\">"), std::string::npos)
+        << inD[4];
+    const boost::shared_ptr<ICIMNamespace> repository = Load(run);
+    EXPECT_TRUE(repository->GetClass("T_E", TContextMap())->GetMethodDecl("MC", TContextMap())->IsPropagated());
+}
+
+// Qualifiers are kept in blocks of about a thousand: lists that cross from
+// one block to the next, and one longer than a block, stay whole and in order.
+TEST(TMofCompilerTest, LongQualifierListsStayWholeAndInOrder)
+{
+    const int kLong = 2500;
+    std::string mof;
+    std::string longList;
+    for (int i = 0; i < kLong; ++i) {
+        mof += "Qualifier Q" + std::to_string(i) + " : uint32 = null, Scope(any);\n";
+        longList += (i == 0 ? "" : ", ") + std::string("Q") + std::to_string(i) + "(" + std::to_string(i) + ")";
+    }
+    // Short lists to the edge of a block, then the long one across it.
+    for (int i = 0; i < 700; ++i) {
+        mof += "[Q1(1), Q2(2)] class T_Short" + std::to_string(i) + " { [Q3(3)] uint8 P; };\n";
+    }
+    mof += "[" + longList + "] class T_Long { };\n";
+    const MofRun run({{"main.mof", mof}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const std::string text = run.Text("T_Long.xml");
+    std::size_t at = 0;
+    for (int i = 0; i < kLong; ++i) {
+        const std::string qualifier = "<QUALIFIER NAME=\"Q" + std::to_string(i) + "\" TYPE=\"uint32\"><VALUE>" +
+                                      std::to_string(i) + "</VALUE></QUALIFIER>";
+        at = text.find(qualifier, at);
+        ASSERT_NE(at, std::string::npos) << qualifier;
+    }
+    EXPECT_NE(run.Text("T_Short699.xml").find("<QUALIFIER NAME=\"Q3\" TYPE=\"uint32\"><VALUE>3</VALUE>"),
+              std::string::npos);
+}
+
 TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
 {
     const MofRun run = MofRun::WithQualifiers(kHierarchy);
