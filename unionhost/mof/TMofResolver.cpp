@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
@@ -267,21 +266,23 @@ void TMofResolver::OrderClasses()
     }
 }
 
-// Lists name the same few qualifiers over and over, spelled alike: the
-// declarations found last are tried first, by their spelling.
+// Lists name the same score of qualifiers over and over, spelled alike:
+// each name's declaration is remembered in a slot chosen by its length and
+// its first and last letters, and tried by its spelling before the index.
 const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name)
 {
-    for (const std::size_t index : fRecentDecls) {
-        if (index != kNoDecl && fSchema.fQualifierDecls[index].fName == name) {
-            return &fSchema.fQualifierDecls[index];
-        }
+    std::size_t& slot = fRecentDecls[name.empty() ? 0
+                                                  : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                                     static_cast<unsigned char>(name.back())) %
+                                                        kRecentDecls];
+    if (slot != kNoDecl && fSchema.fQualifierDecls[slot].fName == name) {
+        return &fSchema.fQualifierDecls[slot];
     }
     const auto found = fDecls.find(name);
     if (found == fDecls.end()) {
         return nullptr;
     }
-    std::copy_backward(std::begin(fRecentDecls), std::end(fRecentDecls) - 1, std::end(fRecentDecls));
-    fRecentDecls[0] = found->second;
+    slot = found->second;
     return &fSchema.fQualifierDecls[found->second];
 }
 

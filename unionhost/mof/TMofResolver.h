@@ -80,12 +80,13 @@ private:
     };
     typedef std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
     static constexpr std::size_t kNoDecl = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kRecentDecls = 61;
 
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
     TNameIndex fDecls;
-    std::size_t fRecentDecls[4] = {kNoDecl, kNoDecl, kNoDecl, kNoDecl}; // indices of the last found, latest first
+    std::vector<std::size_t> fRecentDecls = std::vector<std::size_t>(kRecentDecls, kNoDecl); // see FindDecl
     TNameIndex fClasses;
     std::vector<bool> fUsable; // per class: declared once, its chain sound
     TNameIndex fAliases;
