@@ -47,12 +47,17 @@ std::string Lower(const std::string& text)
     return lower;
 }
 
-// Attribute names are compared by the dozen at every start tag; most differ
-// in their first two letters (TYPE, TOSUBCLASS, TRANSLATABLE...). Expected
-// is never empty, so a text whose first letter matched has a second one.
+// Attribute names are compared by the dozen at every start tag, and most
+// differ in their first letters: compared inline, without a library call.
+// The first difference ends the loop, so a shorter text is never read past.
 bool IsText(const char* text, const char* expected)
 {
-    return text[0] == expected[0] && text[1] == expected[1] && std::strcmp(text, expected) == 0;
+    for (; *expected != '\0'; ++text, ++expected) {
+        if (*text != *expected) {
+            return false;
+        }
+    }
+    return *text == '\0';
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -749,6 +754,9 @@ void TCIMXmlLoader::StartQualifier(const char** attributes)
         Fail(TKSVStatusCode::kParseError, std::string("NAME \"") + name + "\" is not a CIM name");
     }
     fQualifier.fType = TypeAttribute(type);
+    if (Parent() == fFollowed) {
+        fInherited.PrefetchNextText();
+    }
 }
 
 void TCIMXmlLoader::EndQualifier()
@@ -762,7 +770,7 @@ void TCIMXmlLoader::EndQualifier()
     const ICIMQualifier* inherited = slot.fInherited;
     const bool isArray =
         inherited != nullptr ? inherited->GetValue().IsArray() : slot.fPresent && slot.fValue.IsArray();
-    const TDeclPtr decl = QualifierDecl(isArray);
+    const TDeclPtr& decl = QualifierDecl(isArray);
     const TCIMValue& declared = decl->GetDefaultValue();
     if (slot.fPresent && isArray != declared.IsArray()) {
         Fail(TKSVStatusCode::kTypeMismatch,
@@ -918,7 +926,7 @@ TCIMXmlLoader::TDeclCacheEntry& TCIMXmlLoader::DeclCacheEntry()
 
 // The namespace's declaration of the qualifier, or, as the DMTF ships its
 // declarations apart from the classes, one made from the qualifier's own type.
-TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
+const TCIMXmlLoader::TDeclPtr& TCIMXmlLoader::QualifierDecl(bool isArray)
 {
     TDeclCacheEntry& entry = DeclCacheEntry();
     if (!entry.fLookedUp) {
@@ -939,10 +947,10 @@ TCIMXmlLoader::TDeclPtr TCIMXmlLoader::QualifierDecl(bool isArray)
             return transient;
         }
     }
-    const TDeclPtr transient = boost::make_shared<TMemoryQualifierDecl>(
-        fQualifier.fName, TCIMValue::Null(fQualifier.fType, isArray), ICIMQualifierDecl::kScopeAny, fQualifier.fFlavor);
-    entry.fTransient.push_back(transient);
-    return transient;
+    entry.fTransient.push_back(
+        boost::make_shared<TMemoryQualifierDecl>(fQualifier.fName, TCIMValue::Null(fQualifier.fType, isArray),
+                                                 ICIMQualifierDecl::kScopeAny, fQualifier.fFlavor));
+    return entry.fTransient.back();
 }
 
 // ---- Properties, methods, parameters
@@ -989,9 +997,10 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     fPropertyDecl =
         fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
     fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
-    fPropertyOrigin = propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
-                          ? fClassMemory->InheritedPropertyDecl(fProperty.fName)
-                          : nullptr;
+    fPropertyOrigin =
+        propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
+            ? fClassMemory->InheritedPropertyDecl(fProperty.fName, fClassMemory->GetOwnPropertyCount() - 1)
+            : nullptr;
     StartFollowing(fPropertyOrigin != nullptr ? &fPropertyOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
@@ -1044,7 +1053,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
     fMethodMemory = dynamic_cast<TMemoryMethodDecl*>(fMethod.get());
     fMethodOrigin = isPropagated && fMethodMemory != nullptr && fClassMemory != nullptr
-                        ? fClassMemory->InheritedMethodDecl(fMethodName)
+                        ? fClassMemory->InheritedMethodDecl(fMethodName, fClassMemory->GetOwnMethodCount() - 1)
                         : nullptr;
     StartFollowing(fMethodOrigin != nullptr ? &fMethodOrigin->GetQualifierItems() : nullptr);
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {

@@ -173,7 +173,8 @@ private:
     template <class TFeature> void PutFollowed(TFeature& feature);
     template <class TFeature> void FinishFollowing(EElement element, TFeature* feature, const TFeature* origin);
     TDeclCacheEntry& DeclCacheEntry();
-    TDeclPtr QualifierDecl(bool isArray);
+    // Held by the cache until the next qualifier declaration.
+    const TDeclPtr& QualifierDecl(bool isArray);
 
     const char* Attribute(const char** attributes, const char* name) const;
     const char* RequiredAttribute(const char** attributes, const char* name) const;

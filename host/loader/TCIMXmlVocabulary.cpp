@@ -1,7 +1,7 @@
 #include "host/loader/TCIMXmlVocabulary.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace NQOVKSV20 {
 
@@ -102,61 +102,29 @@ const TEntry* EntryOf(V::EElement element)
     return index.Get(element);
 }
 
-// The most names the table holds of one length (QUALIFIER, PARAMETER... have nine letters).
-constexpr std::size_t MostOfOneLength()
+// Whether the name is the entry's. The first difference ends the test, so
+// it never reads past the end of a shorter name; no library call, as every
+// start tag asks it a few times.
+bool IsNamed(const char* name, const TEntry& entry)
 {
-    std::size_t most = 0;
-    for (const TEntry& entry : kEntries) {
-        std::size_t same = 0;
-        for (const TEntry& other : kEntries) {
-            same += other.fLength == entry.fLength ? 1 : 0;
+    for (std::size_t i = 0; i < entry.fLength; ++i) {
+        if (name[i] != entry.fName[i]) {
+            return false;
         }
-        most = same > most ? same : most;
     }
-    return most;
+    return name[entry.fLength] == '\0';
 }
 
-// The entries by name length, each length's in the table's order: most
-// lengths hold one to three names, the frequent one first. Made by the
-// compiler, in place, as every start tag searches it.
-class TByLength {
-public:
-    constexpr TByLength() : fBuckets()
-    {
-        for (const TEntry& entry : kEntries) {
-            TBucket& bucket = fBuckets[entry.fLength];
-            bucket.fEntries[bucket.fCount++] = &entry;
-        }
-    }
-    const TEntry* Search(const char* name) const
-    {
-        const std::size_t length = std::strlen(name);
-        if (length >= kLongest) {
-            return nullptr;
-        }
-        const TBucket& bucket = fBuckets[length];
-        for (std::size_t i = 0; i < bucket.fCount; ++i) {
-            if (std::memcmp(bucket.fEntries[i]->fName, name, length) == 0) {
-                return bucket.fEntries[i];
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    static constexpr std::size_t kLongest = sizeof("VALUE.OBJECTWITHLOCALPATH");
-    struct TBucket {
-        const TEntry* fEntries[MostOfOneLength()] = {};
-        std::size_t fCount = 0;
-    };
-    TBucket fBuckets[kLongest];
-};
-
-constexpr TByLength kByLength;
-
+// In the table's order: VALUE, QUALIFIER and VALUE.ARRAY, most of a schema's
+// elements, are found at the first, second or third try.
 const TEntry* Search(const char* name)
 {
-    return kByLength.Search(name);
+    for (const TEntry& entry : kEntries) {
+        if (IsNamed(name, entry)) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace

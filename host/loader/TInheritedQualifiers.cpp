@@ -1,5 +1,7 @@
 #include "host/loader/TInheritedQualifiers.h"
 
+#include <algorithm>
+
 namespace NQOVKSV20 {
 
 const ICIMQualifier* TInheritedQualifiers::Next(const std::string& name) const
@@ -9,6 +11,18 @@ const ICIMQualifier* TInheritedQualifiers::Next(const std::string& name) const
     }
     const ICIMQualifier* next = (*fOrigin)[fNext].get();
     return next->GetName() == name ? next : nullptr;
+}
+
+void TInheritedQualifiers::PrefetchNextText() const
+{
+    if (fOrigin == nullptr || fNext >= fOrigin->size()) {
+        return;
+    }
+    const TCIMValue& value = (*fOrigin)[fNext]->GetValue();
+    if (!value.IsNull() && value.GetElementCount() > 0) {
+        const std::string_view text = value.GetElement(0);
+        Prefetch(text.data(), std::min(text.size(), kTextBytes));
+    }
 }
 
 bool TInheritedQualifiers::HasText(const ICIMQualifier& qualifier, TCIMValue::ECIMType type, std::string_view text)

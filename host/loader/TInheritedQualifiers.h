@@ -21,11 +21,20 @@ public:
     typedef std::vector<boost::shared_ptr<ICIMQualifier>> TList;
 
     // Null: nothing to follow.
+    // The origin's qualifiers were made long before and are mostly out of
+    // the cache: asked for now, they arrive while expat reads on.
     void Follow(const TList* origin)
     {
         fOrigin = origin;
         fNext = 0;
+        if (origin != nullptr) {
+            for (const auto& qualifier : *origin) {
+                Prefetch(qualifier.get(), kObjectBytes);
+            }
+        }
     }
+    // The same for the next qualifier's text, when a qualifier begins.
+    void PrefetchNextText() const;
     bool IsFollowing() const { return fOrigin != nullptr; }
     // The origin's next qualifier when it has that name; else null.
     const ICIMQualifier* Next(const std::string& name) const;
@@ -43,6 +52,17 @@ public:
     void Stop() { fOrigin = nullptr; }
 
 private:
+    static constexpr std::size_t kLine = 64;
+    static constexpr std::size_t kObjectBytes = 2 * kLine;
+    static constexpr std::size_t kTextBytes = 4 * kLine;
+
+    static void Prefetch(const void* data, std::size_t bytes)
+    {
+        for (std::size_t offset = 0; offset < bytes; offset += kLine) {
+            __builtin_prefetch(static_cast<const char*>(data) + offset);
+        }
+    }
+
     const TList* fOrigin = nullptr;
     std::size_t fNext = 0;
 };

@@ -113,14 +113,18 @@ void RemoveWeak(std::vector<boost::weak_ptr<ICIMClass>>& list, const ICIMClass* 
                list.end());
 }
 
-// Adds a weak entry once; expired entries are dropped on the way.
+// Adds a weak entry once. Entries are told apart by their control block,
+// which needs no lock; expired ones are dropped only before the list would
+// grow, so that a class with many subclasses is not swept at every add.
 void AddWeak(std::vector<boost::weak_ptr<ICIMClass>>& list, const boost::shared_ptr<ICIMClass>& item)
 {
-    RemoveWeak(list, nullptr);
     for (const auto& entry : list) {
-        if (entry.lock() == item) {
+        if (!entry.owner_before(item) && !item.owner_before(entry)) {
             return;
         }
+    }
+    if (list.size() == list.capacity()) {
+        RemoveWeak(list, nullptr);
     }
     list.push_back(item);
 }
@@ -375,34 +379,36 @@ void TMemoryClass::ShareWithOrigins()
         return;
     }
     // A declaration that shares already is one a loader shared as it read it.
-    for (const auto& decl : fPropertyDecls.Items()) {
-        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(decl.get());
+    const auto& properties = fPropertyDecls.Items();
+    for (std::size_t place = 0; place < properties.size(); ++place) {
+        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(properties[place].get());
         if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
             continue;
         }
-        if (const TMemoryPropertyDecl* origin = InheritedPropertyDecl(decl->GetName())) {
+        if (const TMemoryPropertyDecl* origin = InheritedPropertyDecl(own->GetName(), place)) {
             own->ShareWith(*origin);
         }
     }
-    for (const auto& decl : fMethodDecls.Items()) {
-        TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(decl.get());
+    const auto& methods = fMethodDecls.Items();
+    for (std::size_t place = 0; place < methods.size(); ++place) {
+        TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(methods[place].get());
         if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
             continue;
         }
-        if (const TMemoryMethodDecl* origin = InheritedMethodDecl(decl->GetName())) {
+        if (const TMemoryMethodDecl* origin = InheritedMethodDecl(own->GetName(), place)) {
             own->ShareWith(*origin);
         }
     }
 }
 
-const TMemoryPropertyDecl* TMemoryClass::InheritedPropertyDecl(const std::string& name) const
+const TMemoryPropertyDecl* TMemoryClass::InheritedPropertyDecl(const std::string& name, std::size_t place) const
 {
-    return dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(name, &TMemoryClass::fPropertyDecls));
+    return dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(name, place, &TMemoryClass::fPropertyDecls));
 }
 
-const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& name) const
+const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& name, std::size_t place) const
 {
-    return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, &TMemoryClass::fMethodDecls));
+    return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, place, &TMemoryClass::fMethodDecls));
 }
 
 const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()
@@ -414,12 +420,13 @@ const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()
 }
 
 // The nearest superclass's declaration of that name, without building the chain.
-template <class T> T* TMemoryClass::NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const
+template <class T>
+T* TMemoryClass::NearestAbove(const std::string& name, std::size_t place, TNamedList<T> TMemoryClass::*list) const
 {
     for (const TMemoryClass* cimClass = fSuperClass.get(); cimClass != nullptr;
          cimClass = cimClass->fSuperClass.get()) {
-        if (const boost::shared_ptr<T> decl = (cimClass->*list).Find(name)) {
-            return decl.get();
+        if (T* decl = (cimClass->*list).GetNear(place, name)) {
+            return decl;
         }
     }
     return nullptr;

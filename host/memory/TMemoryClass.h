@@ -132,9 +132,13 @@ public:
                                                   TContextMap context) const override;
 
     // The nearest superclass's declaration of that name, when it is of this
-    // model (what a declaration repeating an inherited one repeats); else null.
-    const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name) const;
-    const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name) const;
+    // model (what a declaration repeating an inherited one repeats); else
+    // null. Place: where this class holds (or will hold) its own of that
+    // name, looked at first, as a schema repeats inherited ones in order.
+    const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name, std::size_t place) const;
+    const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name, std::size_t place) const;
+    std::size_t GetOwnPropertyCount() const { return fPropertyDecls.Size(); }
+    std::size_t GetOwnMethodCount() const { return fMethodDecls.Size(); }
 
     // Inherited by subclasses that have no handler of their own.
     void SetMethodHandler(const std::string& name, TMethodHandler handler);
@@ -198,7 +202,8 @@ private:
     void ShareWithOrigins();
     // The class's name as its declarations' origin, made once.
     const boost::shared_ptr<const std::string>& OriginName();
-    template <class T> T* NearestAbove(const std::string& name, TNamedList<T> TMemoryClass::*list) const;
+    template <class T>
+    T* NearestAbove(const std::string& name, std::size_t place, TNamedList<T> TMemoryClass::*list) const;
     TCIMValue KeyValue(const std::string& name, const TCIMValue& value) const;
     const TMethodHandler* FindMethodHandler(const std::string& name) const;
     void CheckKeys(const TCIMReference& path) const;

@@ -58,6 +58,21 @@ public:
         const std::size_t position = PositionOf(name);
         return position == kNone ? TItem() : fItems[position];
     }
+    // The same without a count taken: for a caller that holds the list meanwhile.
+    T* Get(const std::string& name) const
+    {
+        const std::size_t position = PositionOf(name);
+        return position == kNone ? nullptr : fItems[position].get();
+    }
+    // The same, looking first at the place the caller expects the name at
+    // (a subclass repeats its superclass's declarations in their order).
+    T* GetNear(std::size_t place, const std::string& name) const
+    {
+        if (place < fItems.size() && TNoCase::Equal(fItems[place]->GetName(), name)) {
+            return fItems[place].get();
+        }
+        return Get(name);
+    }
     bool Contains(const std::string& name) const { return PositionOf(name) != kNone; }
     // The element's place in Items(), or kNone.
     std::size_t IndexOf(const std::string& name) const { return PositionOf(name); }
