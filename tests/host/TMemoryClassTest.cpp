@@ -54,6 +54,28 @@ TEST_F(TMemoryClassTest, SuperclassAndSubclassesShallowAndDeep)
     EXPECT_THAT(SubClasses("<root>", true), ElementsAre("CIM_A", "CIM_B", "CIM_C", "CIM_D", "CIM_Other"));
 }
 
+// The subclass list holds each class once, drops those that have gone
+// whenever it would otherwise grow, and keeps its order through that.
+TEST_F(TMemoryClassTest, SubclassesAddedTwiceOrGoneAreListedOnceOrNot)
+{
+    const TClassPtr parent = fModel.Get("CIM_Other");
+    std::vector<TClassPtr> kept;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "CIM_Sub" + std::to_string(i);
+        TClassPtr child = fModel.Allocate(name);
+        parent->AddChildClass(child);
+        parent->AddChildClass(child);
+        if (i % 3 == 0) {
+            kept.push_back(child);
+            expected.push_back(name);
+        }
+    }
+    EXPECT_EQ(SubClasses("CIM_Other", false), expected);
+    parent->AddChildClass(kept.front());
+    EXPECT_EQ(SubClasses("CIM_Other", false), expected);
+}
+
 TEST_F(TMemoryClassTest, AFalseAnswerStopsADeepEnumerationAtAnyDepth)
 {
     EXPECT_THAT(SubClasses("CIM_A", true, 1), ElementsAre("CIM_B"));
