@@ -34,11 +34,6 @@ typedef TCIMValue::TCIMType T;
 // XML_Parse takes an int length; larger texts go in pieces.
 const std::size_t kMaxPiece = std::size_t(1) << 30;
 
-const std::size_t kUsualDepth = 16;
-const std::size_t kUsualArray = 16;
-const std::size_t kUsualQualifierNames = 16;
-const std::size_t kUsualText = 1024;
-
 std::string Lower(const std::string& text)
 {
     std::string lower(text);
@@ -134,11 +129,8 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     }
     // Room for a usual document at once rather than growing in steps: a
     // schema is loaded one file, so one loader, per class.
-    fStack.reserve(kUsualDepth);
-    fArrayEnds.reserve(kUsualArray);
     fArrayViews.reserve(kUsualArray);
-    fDeclCache.reserve(kUsualQualifierNames);
-    fText.resize(kUsualText);
+    fText.resize(kUsualText, boost::container::default_init);
     XML_SetUserData(fParser, this);
     XML_SetElementHandler(fParser, &TCIMXmlLoader::OnStart, &TCIMXmlLoader::OnEnd);
     XML_SetCharacterDataHandler(fParser, &TCIMXmlLoader::OnText);
@@ -593,6 +585,9 @@ void TCIMXmlLoader::StartClass(const char** attributes)
     }
     fClass = fTarget->AllocateClass(fClassName, superClass, NoContext());
     fClassMemory = dynamic_cast<TMemoryClass*>(fClass.get());
+    if (fClassMemory != nullptr) {
+        fClassMemory->PrefetchInherited();
+    }
 }
 
 // A class that another file declared stays as that file made it: two files
@@ -1001,6 +996,10 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
         propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
             ? fClassMemory->InheritedPropertyDecl(fProperty.fName, fClassMemory->GetOwnPropertyCount() - 1)
             : nullptr;
+    // The next repeated property's origin, while this one is read.
+    if (fPropertyOrigin != nullptr) {
+        fClassMemory->PrefetchInheritedQualifiers(fClassMemory->GetOwnPropertyCount());
+    }
     StartFollowing(fPropertyOrigin != nullptr ? &fPropertyOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);

@@ -194,14 +194,22 @@ private:
     std::string fFaultContext;
     TNamespacePopulator::TElementList fLoaded;
 
-    std::vector<EElement> fStack;
+    // The buffers of a usual document fit in the loader itself: a schema is
+    // loaded one file, so one loader, per class, and each heap buffer would
+    // cost an allocation a file.
+    static constexpr std::size_t kUsualDepth = 16;
+    static constexpr std::size_t kUsualArray = 16;
+    static constexpr std::size_t kUsualQualifierNames = 16;
+    static constexpr std::size_t kUsualText = 1024;
+
+    boost::container::small_vector<EElement, kUsualDepth> fStack;
     // The text of the innermost element that takes text (VALUE and the
     // like), in a buffer that keeps its room.
-    std::vector<char> fText;
+    boost::container::small_vector<char, kUsualText> fText;
     std::size_t fTextLength;
     // The texts of a VALUE.ARRAY's elements, one after another, and where each ends.
     std::string fArrayChars;
-    std::vector<std::size_t> fArrayEnds;
+    boost::container::small_vector<std::size_t, kUsualArray> fArrayEnds;
     std::vector<std::string_view> fArrayViews;
 
     std::string fClassName;
@@ -239,7 +247,7 @@ private:
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.
-    std::vector<TDeclCacheEntry> fDeclCache;
+    boost::container::small_vector<TDeclCacheEntry, kUsualQualifierNames> fDeclCache;
     std::unordered_set<std::string> fQualifierDeclsInFile;
 
     std::vector<TPathState> fPaths;

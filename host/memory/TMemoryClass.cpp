@@ -411,6 +411,27 @@ const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& na
     return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, place, &TMemoryClass::fMethodDecls));
 }
 
+void TMemoryClass::PrefetchInherited() const
+{
+    if (!fSuperClass) {
+        return;
+    }
+    for (const auto& decl : fSuperClass->fPropertyDecls.Items()) {
+        __builtin_prefetch(decl.get());
+    }
+}
+
+void TMemoryClass::PrefetchInheritedQualifiers(std::size_t place) const
+{
+    if (!fSuperClass || place >= fSuperClass->fPropertyDecls.Size()) {
+        return;
+    }
+    if (const TMemoryPropertyDecl* decl =
+            dynamic_cast<const TMemoryPropertyDecl*>(fSuperClass->fPropertyDecls.Items()[place].get())) {
+        decl->PrefetchQualifiers();
+    }
+}
+
 const boost::shared_ptr<const std::string>& TMemoryClass::OriginName()
 {
     if (!fOriginName) {

@@ -137,6 +137,11 @@ public:
     // name, looked at first, as a schema repeats inherited ones in order.
     const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name, std::size_t place) const;
     const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name, std::size_t place) const;
+    // Asks the cache for the superclass's declarations (all of them), and
+    // for the qualifier list of the one at place, ahead of a loader reading
+    // a subclass that repeats them: they were made long before.
+    void PrefetchInherited() const;
+    void PrefetchInheritedQualifiers(std::size_t place) const;
     std::size_t GetOwnPropertyCount() const { return fPropertyDecls.Size(); }
     std::size_t GetOwnMethodCount() const { return fMethodDecls.Size(); }
 

@@ -94,6 +94,8 @@ public:
         return fQualifiers && fQualifiers == other.fQualifiers;
     }
     bool IsSharingQualifiers() const { return fQualifiers && !fQualifiers.unique(); }
+    // Asks the cache for the list, for a loader that is about to compare with it.
+    void PrefetchQualifiers() const { __builtin_prefetch(fQualifiers.get()); }
     // A loader's ways in, for a declaration it knows repeats another: the
     // other's list taken whole, or one of its qualifiers put in this one's.
     void TakeQualifiersOf(const TMemoryQualified& other)
