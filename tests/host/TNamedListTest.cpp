@@ -54,6 +54,20 @@ TEST_P(TNamedListTest, FindsWithoutCaseAndRefusesATakenName)
     EXPECT_EQ(fList.Size(), static_cast<std::size_t>(GetParam()));
 }
 
+// The place is only where to look first: any place, even past the end or
+// that of another name, gives the element of that name or none.
+TEST_P(TNamedListTest, GetNearFindsTheNameWhateverThePlaceGiven)
+{
+    const std::size_t size = fList.Size();
+    const std::size_t places[] = {0, 1, size - 1, size, size + 5, TList::kNone};
+    for (const std::size_t place : places) {
+        SCOPED_TRACE("place " + std::to_string(place));
+        EXPECT_EQ(fList.GetNear(place, "NAME1"), fList.Find("Name1").get());
+        EXPECT_EQ(fList.GetNear(place, "name0"), fList.Items()[0].get());
+        EXPECT_EQ(fList.GetNear(place, "Other"), nullptr);
+    }
+}
+
 TEST_P(TNamedListTest, PutReplacesInPlaceAndRemoveShiftsTheRest)
 {
     const std::vector<std::string> before = Names();

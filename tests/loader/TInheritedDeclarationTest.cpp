@@ -171,6 +171,33 @@ TEST_F(InheritedDeclarationTest, ARepeatedFeatureHoldsWhatTheFileSaysAndSharesOn
     }
 }
 
+// A subclass that repeats its superclass's properties at other places (in
+// another order, one of its own between them) still finds and shares
+// each one's origin: the place is only where the origin is looked for first.
+TEST_F(InheritedDeclarationTest, RepeatedPropertiesAtOtherPlacesShareWithTheirOrigins)
+{
+    const auto property = [](const std::string& name, const std::string& text, bool propagated) {
+        return "<PROPERTY NAME=\"" + name + "\" TYPE=\"string\" CLASSORIGIN=\"EX_Base\" PROPAGATED=\"" +
+               (propagated ? "true" : "false") + "\"><QUALIFIER NAME=\"Description\" TYPE=\"string\"><VALUE>" + text +
+               "</VALUE></QUALIFIER></PROPERTY>";
+    };
+    LoadText(ClassText("EX_Base", "", property("First", "One.", false) + property("Second", "Two.", false)),
+             "EX_Base.xml");
+    const std::string own = "<PROPERTY NAME=\"Own\" TYPE=\"string\"/>";
+    LoadSub(property("Second", "Two.", true) + own + property("First", "One.", true));
+    for (const char* name : {"First", "Second"}) {
+        SCOPED_TRACE(name);
+        const auto origin =
+            boost::dynamic_pointer_cast<TMemoryPropertyDecl>(Class("EX_Base")->GetPropertyDecl(name, TContextMap()));
+        const auto copy =
+            boost::dynamic_pointer_cast<TMemoryPropertyDecl>(Class("EX_Sub")->GetPropertyDecl(name, TContextMap()));
+        ASSERT_TRUE(origin && copy);
+        EXPECT_NE(origin, copy);
+        EXPECT_TRUE(copy->SharesQualifiersWith(*origin));
+        EXPECT_EQ(Describe(*copy), Describe(*origin));
+    }
+}
+
 // A copy changed through its own interface gets its own list; so does an
 // origin changed through its own: the other holder reads what it read before.
 // A qualifier both hold refuses a change in place.
