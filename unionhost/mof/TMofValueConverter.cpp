@@ -192,6 +192,9 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
         views.assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(elements.size()));
         value = TCIMValue::FromTextViews(type, views);
     }
+    // Freed while still in the cache, for the next array's to take, rather
+    // than with the cold model at the end.
+    std::vector<TLiteral>().swap(literal.fElements);
     return valid;
 }
 

@@ -24,7 +24,7 @@ public:
     // Names the place for the messages ("the default of property X"); called only for one.
     typedef std::function<std::string()> TWhat;
 
-    // Strings are moved out of the literal, which is not needed after.
+    // Strings are moved out of the literal and an array's elements freed: it is not needed after.
     bool Convert(TMofSchema::TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
                  const TWhat& what, TCIMValue& value);
 
