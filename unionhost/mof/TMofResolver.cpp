@@ -295,6 +295,7 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
     }
     const TMofSchema::TQualifierDecl& decl = *found;
     qualifier.fName = decl.fName;
+    qualifier.fDecl = static_cast<unsigned int>(found - fSchema.fQualifierDecls.data());
     // A class's scope admits its associations and indications as well.
     const unsigned int classes = Q::kScopeClass | Q::kScopeAssociation | Q::kScopeIndication;
     const bool inScope = (decl.fScope & scope) != 0 || ((scope & classes) != 0 && (decl.fScope & Q::kScopeClass) != 0);

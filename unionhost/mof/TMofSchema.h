@@ -30,17 +30,20 @@ struct TMofSchema {
         TMofPosition fWhere;
     };
 
+    static constexpr unsigned int kNoDecl = ~0U;
+
     // Flavor bits of ICIMQualifierDecl::EFlavor. What the writer reads comes
     // first, in as few cache lines as it can: the model is cold by then.
     struct TQualifier {
         std::string fName; // the declaration's spelling once resolved
         TCIMValue fValue;
         unsigned int fFlavor = 0;
-        bool fValid = false;
+        unsigned int fDecl = kNoDecl;    // the index of its declaration once resolved
         TLiteral fLiteral;               // kNone when only the name is given (a boolean true)
         unsigned int fFlavorSet = 0;     // flavors written after a colon
         unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
+        bool fValid = false;
     };
 
     // A list of qualifiers as written, in the schema's pool; its elements

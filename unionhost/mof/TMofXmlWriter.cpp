@@ -184,7 +184,7 @@ void TMofXmlWriter::Flavor(unsigned int flavor)
     }
 }
 
-void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated)
+void TMofXmlWriter::QualifierStart(const TMofSchema::TQualifier& qualifier, bool propagated)
 {
     fOut += "<QUALIFIER";
     Attribute("NAME", qualifier.fName);
@@ -194,6 +194,41 @@ void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool prop
     }
     Flavor(qualifier.fFlavor);
     fOut += '>';
+}
+
+// Where the qualifier's start tag is kept, empty until it is first written;
+// null for one of another type or flavor than its declaration's first.
+std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated)
+{
+    if (qualifier.fDecl == TMofSchema::kNoDecl) {
+        return nullptr;
+    }
+    if (qualifier.fDecl >= fQualifierStarts.size()) {
+        fQualifierStarts.resize(qualifier.fDecl + 1);
+    }
+    TQualifierStarts& starts = fQualifierStarts[qualifier.fDecl];
+    const TMofSchema::EType type = qualifier.fValue.GetType();
+    if (!starts.fSeen) {
+        starts = TQualifierStarts{true, type, qualifier.fFlavor, {}};
+    }
+    if (starts.fType != type || starts.fFlavor != qualifier.fFlavor) {
+        return nullptr;
+    }
+    return &starts.fText[propagated ? 1 : 0];
+}
+
+void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated)
+{
+    std::string* kept = KeptStart(qualifier, propagated);
+    if (kept != nullptr && !kept->empty()) {
+        fOut += *kept;
+    } else {
+        const std::size_t start = fOut.GetSize();
+        QualifierStart(qualifier, propagated);
+        if (kept != nullptr) {
+            kept->assign(fOut.GetData() + start, fOut.GetSize() - start);
+        }
+    }
     Value(qualifier.fValue);
     fOut += "</QUALIFIER>";
 }

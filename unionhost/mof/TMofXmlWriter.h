@@ -35,6 +35,8 @@ private:
     void Value(const TCIMValue& value);
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
+    void QualifierStart(const TMofSchema::TQualifier& qualifier, bool propagated);
+    std::string* KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated);
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
     void Qualifiers(const TMofSchema::TQualifierList& qualifiers);
     void Origin(const std::string& classOrigin, bool propagated);
@@ -64,7 +66,17 @@ private:
         std::size_t fSize = 0;
     };
 
+    // The start tags of a declaration's qualifiers, which mostly have its
+    // type and one flavor: those of the first qualifier written, kept.
+    struct TQualifierStarts {
+        bool fSeen = false;
+        TMofSchema::EType fType = TMofSchema::EType::kNull;
+        unsigned int fFlavor = 0;
+        std::string fText[2]; // without, with PROPAGATED
+    };
+
     TMofTextBuffer fOut;
+    std::vector<TQualifierStarts> fQualifierStarts; // by the declaration's index
     std::vector<TSplice> fSplices;
     std::vector<TFirst> fFirsts;
     std::vector<TKept> fKept; // by the member's index

@@ -215,6 +215,44 @@ TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
               std::string::npos);
 }
 
+TEST(TMofCompilerTest, QualifiersOfOneDeclarationShowEachTheirOwnFlavorAndMark)
+{
+    // The first Description written is Restricted, later ones have the
+    // declaration's flavor or switch off another part of it.
+    const MofRun run = MofRun::WithQualifiers("class A_First {\n  [Description(\"r\") : Restricted] string P;\n};\n"
+                                              "[Description(\"c\")] class A_Tags {\n"
+                                              "  [Description(\"p\")] string P1;\n"
+                                              "  [Description(\"d\") : DisableOverride] string P2;\n"
+                                              "  [Description(\"r2\") : Restricted] string P3;\n};\n"
+                                              "class A_TagsSub : A_Tags {\n};\n");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const std::string start = "<QUALIFIER NAME=\"Description\" TYPE=\"string\"";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"A_First.xml", {" TOSUBCLASS=\"false\" TRANSLATABLE=\"true\"><VALUE>r<"}},
+        {"A_Tags.xml",
+         {" TRANSLATABLE=\"true\"><VALUE>c<", " TRANSLATABLE=\"true\"><VALUE>p<",
+          " OVERRIDABLE=\"false\" TRANSLATABLE=\"true\"><VALUE>d<",
+          " TOSUBCLASS=\"false\" TRANSLATABLE=\"true\"><VALUE>r2<"}},
+        {"A_TagsSub.xml",
+         {" PROPAGATED=\"true\" TRANSLATABLE=\"true\"><VALUE>c<",
+          " PROPAGATED=\"true\" TRANSLATABLE=\"true\"><VALUE>p<",
+          " PROPAGATED=\"true\" OVERRIDABLE=\"false\" TRANSLATABLE=\"true\"><VALUE>d<"}},
+    };
+    for (const auto& file : expected) {
+        const std::string text = run.Text(file.first);
+        std::size_t at = 0;
+        std::size_t count = 0;
+        for (const std::string& rest : file.second) {
+            at = text.find(start + rest, at);
+            ASSERT_NE(at, std::string::npos) << file.first << ": " << rest << "\n" << text;
+        }
+        for (at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, file.second.size()) << file.first << "\n" << text;
+    }
+}
+
 TEST(TMofCompilerTest, FilesComeInLoadOrderEachValidCimXml)
 {
     // The subclass is declared before its superclass; the instances are in two MOF files.
