@@ -18,6 +18,9 @@ if(UNION_SANITIZE STREQUAL "address")
   target_link_options(union_options INTERFACE -fsanitize=address,undefined)
 elseif(UNION_SANITIZE STREQUAL "thread")
   target_compile_options(union_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # The sanitizer does not model the fences Asio puts around handlers; its
+  # handler queues are locked anyway, which the sanitizer does see.
+  target_compile_definitions(union_options INTERFACE BOOST_ASIO_DISABLE_FENCED_BLOCK)
   target_link_options(union_options INTERFACE -fsanitize=thread)
 elseif(NOT UNION_SANITIZE STREQUAL "")
   message(FATAL_ERROR "UNION_SANITIZE must be empty, address or thread")
