@@ -378,24 +378,20 @@ void TMemoryClass::ShareWithOrigins()
     if (!fSuperClass) {
         return;
     }
-    // A declaration that shares already is one a loader shared as it read it.
-    const auto& properties = fPropertyDecls.Items();
-    for (std::size_t place = 0; place < properties.size(); ++place) {
-        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(properties[place].get());
+    ShareEachWithOrigin<TMemoryPropertyDecl>(&TMemoryClass::fPropertyDecls);
+    ShareEachWithOrigin<TMemoryMethodDecl>(&TMemoryClass::fMethodDecls);
+}
+
+template <class TDecl, class T> void TMemoryClass::ShareEachWithOrigin(TNamedList<T> TMemoryClass::*list)
+{
+    const auto& items = (this->*list).Items();
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        TDecl* own = dynamic_cast<TDecl*>(items[place].get());
+        // A declaration that shares already is one a loader shared as it read it.
         if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
             continue;
         }
-        if (const TMemoryPropertyDecl* origin = InheritedPropertyDecl(own->GetName(), place)) {
-            own->ShareWith(*origin);
-        }
-    }
-    const auto& methods = fMethodDecls.Items();
-    for (std::size_t place = 0; place < methods.size(); ++place) {
-        TMemoryMethodDecl* own = dynamic_cast<TMemoryMethodDecl*>(methods[place].get());
-        if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
-            continue;
-        }
-        if (const TMemoryMethodDecl* origin = InheritedMethodDecl(own->GetName(), place)) {
+        if (const TDecl* origin = dynamic_cast<const TDecl*>(NearestAbove(own->GetName(), place, list))) {
             own->ShareWith(*origin);
         }
     }

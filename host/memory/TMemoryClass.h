@@ -205,6 +205,7 @@ private:
     void TakeDeclarations(const ICIMClass& source, const ICIMClass* sourceSuper);
     void TakeOwnDeclarations(const TMemoryClass& source);
     void ShareWithOrigins();
+    template <class TDecl, class T> void ShareEachWithOrigin(TNamedList<T> TMemoryClass::*list);
     // The class's name as its declarations' origin, made once.
     const boost::shared_ptr<const std::string>& OriginName();
     template <class T>
