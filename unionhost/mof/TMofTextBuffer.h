@@ -32,6 +32,17 @@ public:
         fSize += size;
     }
 
+    // Room for size more bytes at the end, to be written through the
+    // pointer and then counted in by Advance.
+    char* Room(std::size_t size)
+    {
+        if (fCapacity - fSize < size) {
+            Grow(size);
+        }
+        return fText.get() + fSize;
+    }
+    void Advance(std::size_t size) { fSize += size; }
+
     const char* GetData() const { return fText.get(); }
     std::size_t GetSize() const { return fSize; }
     void Clear() { fSize = 0; }

@@ -51,34 +51,58 @@ std::string_view TypeName(TMofSchema::EType type)
     return TMofTypeNames::Get(type);
 }
 
-// The length of the run from the start of text that needs no escape.
-std::size_t PlainRun(std::string_view text)
+bool Plain(char c)
 {
-    std::size_t i = 0;
+    return kEscapes.fKind[static_cast<unsigned char>(c)] == TEscapes::kKept;
+}
+
 #ifdef __SSE2__
-    // Descriptions are most of the text: sixteen bytes a step where none is special.
+// Bits set for the bytes of sixteen that need an escape.
+int Specials(__m128i bytes)
+{
     const __m128i space = _mm_set1_epi8(0x20);
     const __m128i high = _mm_set1_epi8(0x7E);
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i quot = _mm_set1_epi8('"');
-    const __m128i apos = _mm_set1_epi8('\'');
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        // Signed: the bytes beyond ASCII are below 0x20 too.
-        __m128i special = _mm_or_si128(_mm_cmpgt_epi8(bytes, high), _mm_cmpgt_epi8(space, bytes));
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, lt)));
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, gt), _mm_cmpeq_epi8(bytes, quot)));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, apos));
-        const int mask = _mm_movemask_epi8(special);
-        if (mask != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+    // Signed: the bytes beyond ASCII are below 0x20 too.
+    __m128i special = _mm_or_si128(_mm_cmpgt_epi8(bytes, high), _mm_cmpgt_epi8(space, bytes));
+    special = _mm_or_si128(
+        special, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+    special = _mm_or_si128(
+        special, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+    return _mm_movemask_epi8(special);
+}
+#endif
+
+// Copies the run from the start of text that needs no escape to out, which
+// has room for text and sixteen bytes more; gives the run's length. The
+// text is read once: descriptions are most of it and cold by now.
+std::size_t CopyPlainRun(std::string_view text, char* out)
+{
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    if (size >= 16) {
+        for (; i + 16 <= size; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+            const int mask = Specials(bytes);
+            if (mask != 0) {
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+            }
         }
+        if (i == size) {
+            return size;
+        }
+        // The last sixteen bytes, overlapping those checked already.
+        const std::size_t last = size - 16;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), bytes);
+        const unsigned int mask = static_cast<unsigned int>(Specials(bytes)) >> (i - last);
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
     }
 #endif
-    while (i < text.size() && kEscapes.fKind[static_cast<unsigned char>(text[i])] == TEscapes::kKept) {
-        ++i;
+    for (; i < size && Plain(text[i]); ++i) {
+        out[i] = text[i];
     }
     return i;
 }
@@ -92,8 +116,8 @@ TMofXmlWriter::TMofXmlWriter(std::size_t members) : fKept(members) {}
 void TMofXmlWriter::Text(std::string_view text)
 {
     while (!text.empty()) {
-        const std::size_t run = PlainRun(text);
-        fOut.Append(text.data(), run);
+        const std::size_t run = CopyPlainRun(text, fOut.Room(text.size() + 16));
+        fOut.Advance(run);
         if (run == text.size()) {
             return;
         }

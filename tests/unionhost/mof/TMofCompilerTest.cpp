@@ -18,6 +18,7 @@
 #include "host/memory/TMemoryNamespaceProvider.h"
 #include "tests/unionhost/mof/MofTestSupport.h"
 #include "tests/unionhost/support/XmlValidation.h"
+#include "unionhost/format/TCimXmlWriter.h"
 
 namespace NQOVKSV20 {
 namespace {
@@ -308,6 +309,39 @@ TEST(TMofCompilerTest, EveryLiteralFormBecomesItsCimXmlValue)
         ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
         const std::string text = run.Text("A_V.xml");
         EXPECT_NE(text.find(test.fValue), std::string::npos) << text;
+    }
+}
+
+// The writer copies text sixteen bytes at a time while it looks for what to
+// escape: each length around those steps, with a byte to escape at each
+// place in it (or none), comes out as the host program's writer escapes it.
+TEST(TMofCompilerTest, TextIsEscapedWhereverItsSpecialBytesFall)
+{
+    const std::vector<std::pair<std::string, std::string>> specials = {
+        {"&", "&"}, {"<", "<"}, {">", ">"}, {"\"", "\\\""}, {"'", "\\'"}, {"\n", "\\n"}, {"\xC3\xA9", "\xC3\xA9"}};
+    std::string mof = "class A_T {\n";
+    std::vector<std::string> expected;
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            const auto& special = specials[(size + at) % specials.size()];
+            std::string text;
+            for (std::size_t i = 0; i < size; ++i) {
+                text += static_cast<char>('a' + i % 26);
+            }
+            std::string written = text;
+            if (at < size) {
+                text.replace(at, 1, special.first);
+                written.replace(at, 1, special.second);
+            }
+            mof += "  string P" + std::to_string(size) + "_" + std::to_string(at) + " = \"" + written + "\";\n";
+            expected.push_back("<VALUE>" + TCimXmlWriter::Escape(text) + "</VALUE>");
+        }
+    }
+    const MofRun run = MofRun::WithQualifiers(mof + "};\n");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const std::string document = run.Text("A_T.xml");
+    for (const std::string& value : expected) {
+        EXPECT_NE(document.find(value), std::string::npos) << value;
     }
 }
 
