@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -120,8 +121,25 @@ void TMofCompiler::Include(const std::string& includer, const std::string& path,
 
 bool TMofCompiler::Resolve()
 {
-    TMofResolver(fSchema, fDiagnostics).Resolve();
+    fWriter = std::make_unique<TMofXmlWriter>(fSchema.fMembers);
+    fFiles.clear();
+    TMofResolver(fSchema, fDiagnostics).Resolve([this](const TMofSchema::TClass& cimClass) { WriteClass(cimClass); });
     return fDiagnostics.GetErrorCount() == 0;
+}
+
+// Nothing is written once an error is found: the documents would not be used.
+void TMofCompiler::WriteClass(const TMofSchema::TClass& cimClass)
+{
+    if (fDiagnostics.GetErrorCount() != 0) {
+        fFiles.clear();
+        return;
+    }
+    if (fFiles.empty()) {
+        // At their final places from the start: the writer copies from the class documents written.
+        fFiles.reserve(fSchema.fOrder.size());
+    }
+    fFiles.push_back({cimClass.fName + ".xml", std::string()});
+    fWriter->Class(cimClass, fFiles.back().fText);
 }
 
 // NAME-instances.xml after the MOF file, made unique among the names taken.
@@ -143,19 +161,16 @@ std::vector<TMofCompiler::TFile> TMofCompiler::Write()
         byFile[instance.fWhere.fFile].push_back(&instance);
     }
     std::vector<TFile> files;
-    // At their final places from the start: the writer copies from the class documents written.
-    files.reserve(1 + fSchema.fOrder.size() + byFile.size());
-    TMofXmlWriter writer(fSchema.fMembers);
+    files.reserve(1 + fFiles.size() + byFile.size());
     if (!fSchema.fQualifierDecls.empty()) {
-        files.push_back({"qualifiers.xml", writer.QualifierDeclarations(fSchema.fQualifierDecls)});
+        files.push_back({"qualifiers.xml", fWriter->QualifierDeclarations(fSchema.fQualifierDecls)});
     }
-    for (const TMofSchema::TClass* cimClass : fSchema.fOrder) {
-        files.push_back({cimClass->fName + ".xml", std::string()});
-        writer.Class(*cimClass, files.back().fText);
-    }
+    // Moved, not copied: each document keeps its bytes where they are.
+    std::move(fFiles.begin(), fFiles.end(), std::back_inserter(files));
+    fFiles.clear();
     for (const auto& entry : byFile) {
         const std::string name = InstanceFileName(entry.first, files);
-        files.push_back({name, writer.Instances(entry.second)});
+        files.push_back({name, fWriter->Instances(entry.second)});
     }
     return files;
 }

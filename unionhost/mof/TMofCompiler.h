@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
 #include "unionhost/mof/TMofSchema.h"
+#include "unionhost/mof/TMofXmlWriter.h"
 
 namespace NQOVKSV20 {
 
@@ -33,8 +35,9 @@ public:
     // Parses text as the file of that name (its includes are read relative to it).
     void AddText(const std::string& name, std::string_view text);
     // Checks what was added as a whole; false when any error was found.
+    // Writes each class's document as it goes, while the class is in cache.
     bool Resolve();
-    // The documents, in load order; call after Resolve gave true.
+    // The documents, in load order; call once after Resolve gave true.
     std::vector<TFile> Write();
 
     const TMofDiagnostics& GetDiagnostics() const { return fDiagnostics; }
@@ -47,12 +50,15 @@ private:
     void Include(const std::string& includer, const std::string& path, const TMofPosition& where);
     static std::string Key(const std::string& path);
     std::string InstanceFileName(unsigned int file, const std::vector<TFile>& taken) const;
+    void WriteClass(const TMofSchema::TClass& cimClass);
 
     TMofDiagnostics fDiagnostics;
     TReader fReader;
     TMofSchema fSchema;
     std::vector<std::string> fParsed; // keys of the files parsed or being parsed
     std::vector<std::string> fStack;  // keys of the files being parsed, outermost first
+    std::unique_ptr<TMofXmlWriter> fWriter;
+    std::vector<TFile> fFiles; // the class documents written while resolving
 };
 
 } // namespace NQOVKSV20

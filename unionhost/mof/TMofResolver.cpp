@@ -156,7 +156,7 @@ TMofResolver::TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics)
 {
 }
 
-void TMofResolver::Resolve()
+void TMofResolver::Resolve(const TClassResolved& resolved)
 {
     ResolveQualifierDecls();
     IndexClasses();
@@ -164,6 +164,9 @@ void TMofResolver::Resolve()
     for (const TClass* cimClass : fSchema.fOrder) {
         const TClass* superClass = cimClass->fSuperClass.empty() ? nullptr : FindClass(cimClass->fSuperClass);
         ResolveClass(const_cast<TClass&>(*cimClass), superClass);
+        if (resolved) {
+            resolved(*cimClass);
+        }
     }
     ResolveInstances();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,9 +20,13 @@ namespace NQOVKSV20 {
 // in error is left out of the schema's order.
 class TMofResolver {
 public:
+    // Told of each class once it and its superclasses are resolved, in the
+    // schema's order: what it shows can be written while it is in cache.
+    typedef std::function<void(const TMofSchema::TClass&)> TClassResolved;
+
     TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics);
 
-    void Resolve();
+    void Resolve(const TClassResolved& resolved = TClassResolved());
 
 private:
     typedef TMofSchema::TClass TClass;
