@@ -107,23 +107,6 @@ std::size_t CopyPlainRun(std::string_view text, char* out)
     return i;
 }
 
-// A value's text is cold when it is written: its first lines are asked
-// for while the qualifiers before it are written.
-const std::size_t kAhead = 2;
-const std::size_t kPrefetchLines = 4;
-
-void Prefetch(const TCIMValue& value)
-{
-    if (value.IsArray() || value.IsNull()) {
-        return;
-    }
-    const std::string_view text = value.GetElement(0);
-    const std::size_t lines = std::min(kPrefetchLines, (text.size() + 63) / 64);
-    for (std::size_t i = 0; i < lines; ++i) {
-        __builtin_prefetch(text.data() + 64 * i);
-    }
-}
-
 } // namespace
 
 TMofXmlWriter::TMofXmlWriter(std::size_t members) : fKept(members) {}
@@ -276,12 +259,8 @@ void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool prop
 
 void TMofXmlWriter::Qualifiers(const TMofSchema::TQualifierUses& uses)
 {
-    const std::size_t count = uses.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            Prefetch(uses.fBegin[i + kAhead].fQualifier->fValue);
-        }
-        Qualifier(*uses.fBegin[i].fQualifier, uses.fBegin[i].fPropagated);
+    for (const auto& use : uses) {
+        Qualifier(*use.fQualifier, use.fPropagated);
     }
 }
 
