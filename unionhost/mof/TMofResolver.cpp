@@ -350,7 +350,7 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const 
     uses.clear();
     for (const TQualifier& qualifier : own) {
         if (qualifier.fValid) {
-            uses.push_back({&qualifier, false});
+            uses.push_back({&qualifier, qualifier.fDecl, false, (qualifier.fFlavor & Q::kFlavorToSubclass) != 0});
         }
     }
     if (inherited == nullptr) {
@@ -358,16 +358,16 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const 
     }
     const std::size_t ownCount = uses.size();
     for (const auto& use : *inherited) {
-        const TQualifier& parent = *use.fQualifier;
-        if ((parent.fFlavor & Q::kFlavorToSubclass) == 0) {
+        if (!use.fToSubclass) {
             continue;
         }
         const auto end = uses.begin() + static_cast<std::ptrdiff_t>(ownCount);
-        const auto mine = std::find_if(uses.begin(), end, [&parent](const TMofSchema::TQualifierUse& candidate) {
-            return candidate.fQualifier->fName == parent.fName;
+        const auto mine = std::find_if(uses.begin(), end, [&use](const TMofSchema::TQualifierUse& candidate) {
+            return candidate.fDecl == use.fDecl;
         });
+        const TQualifier& parent = *use.fQualifier;
         if (mine == end) {
-            uses.push_back({&parent, true});
+            uses.push_back({&parent, use.fDecl, true, true});
         } else if ((parent.fFlavor & Q::kFlavorOverridable) == 0 && mine->fQualifier->fValue != parent.fValue) {
             fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where.ToString() +
                                                              " overrides an inherited value that is "
@@ -388,8 +388,8 @@ template <class TMember> TMofSchema::TQualifierUses TMofResolver::Inherit(const 
     }
     fUseList.clear();
     for (const auto& qualifier : use.fQualifiers) {
-        if ((qualifier.fQualifier->fFlavor & Q::kFlavorToSubclass) != 0) {
-            fUseList.push_back({qualifier.fQualifier, true});
+        if (qualifier.fToSubclass) {
+            fUseList.push_back({qualifier.fQualifier, qualifier.fDecl, true, true});
         }
     }
     return fSchema.fUses.Store(fUseList);

@@ -114,9 +114,13 @@ struct TMofSchema {
         TCIMValue fValue;
     };
 
+    // What the resolver asks of an inherited qualifier is here, not in the
+    // qualifier, which is cold by the time its subclasses are resolved.
     struct TQualifierUse {
         const TQualifier* fQualifier;
+        unsigned int fDecl; // the qualifier's: one declaration, one name
         bool fPropagated;
+        bool fToSubclass;
     };
 
     // A list of uses in the schema's pool.
