@@ -105,7 +105,7 @@ bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
 // Eight bytes a step: a name is hashed on every lookup. Setting bit 5 of
 // every byte folds ASCII letters and keeps names that compare alike on one
 // hash; other bytes that it makes alike only share a bucket.
-std::size_t TMofResolver::TNoCaseHash::operator()(const std::string& name) const
+std::size_t TMofResolver::TNoCaseHash::operator()(std::string_view name) const
 {
     const std::uint64_t kFold = 0x2020202020202020ULL;
     const std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -126,9 +126,11 @@ std::size_t TMofResolver::TNoCaseHash::operator()(const std::string& name) const
     return static_cast<std::size_t>(hash);
 }
 
-bool TMofResolver::TNoCaseEqual::operator()(const std::string& one, const std::string& other) const
+bool TMofResolver::TNoCaseEqual::operator()(std::string_view one, std::string_view other) const
 {
-    return TNoCase::Equal(one, other);
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    return one.size() == other.size() &&
+           std::equal(one.begin(), one.end(), other.begin(), [&fold](char l, char r) { return fold(l) == fold(r); });
 }
 
 std::string TMofResolver::TWhere::ToString() const

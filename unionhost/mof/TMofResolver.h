@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,14 +77,16 @@ private:
 
     const TClass* FindClass(const std::string& name) const;
 
-    // Names compare without case; looked up without making lower-cased copies.
+    // Names compare without case; looked up without making lower-cased
+    // copies. The index holds views of the names in the schema, which stay
+    // where they are while it is resolved.
     struct TNoCaseHash {
-        std::size_t operator()(const std::string& name) const;
+        std::size_t operator()(std::string_view name) const;
     };
     struct TNoCaseEqual {
-        bool operator()(const std::string& one, const std::string& other) const;
+        bool operator()(std::string_view one, std::string_view other) const;
     };
-    typedef std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
+    typedef std::unordered_map<std::string_view, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
     static constexpr std::size_t kNoDecl = static_cast<std::size_t>(-1);
     static constexpr std::size_t kRecentDecls = 61;
 
