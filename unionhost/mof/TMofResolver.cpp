@@ -437,9 +437,10 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
 // The inherited member an own one replaces: the one its Override names, or
 // one of the same name. An Override that names nothing is an error.
 template <class TMember>
-const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member,
-                                                              const std::vector<TMofSchema::TUse<TMember>>* inherited,
-                                                              const char* kind, const std::string& className)
+const TMofSchema::TUse<TMember>*
+TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
+                             const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter,
+                             const char* kind, const std::string& className)
 {
     static const std::string kOverride = "Override";
     const TQualifier* override = nullptr;
@@ -453,8 +454,10 @@ const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const TQualifierLi
                        override->fValue.GetType() == T::kString;
     std::string overrideName;
     const std::string& name = named ? (overrideName = override->fValue.ToString()) : member.fName;
-    if (inherited != nullptr) {
-        const std::size_t hash = TNoCaseHash()(name);
+    if (named) {
+        hash = TNoCaseHash()(name);
+    }
+    if (inherited != nullptr && filter.MayHold(hash)) {
         for (const auto& use : *inherited) {
             if (use.fNameHash == hash && TNoCase::Equal(use.fMember->fName, name)) {
                 return &use;
@@ -512,23 +515,33 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
     // Per inherited member: whether an own one replaces it.
     std::vector<bool> overridden(inherited != nullptr ? inherited->size() : 0, false);
     all.reserve(members.size() + overridden.size());
+    THashFilter inheritedNames;
+    if (!members.empty() && inherited != nullptr) {
+        for (const auto& use : *inherited) {
+            inheritedNames.Add(use.fNameHash);
+        }
+    }
+    THashFilter ownNames;
     for (std::size_t i = 0; i < members.size(); ++i) {
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
+        const std::size_t hash = TNoCaseHash()(member.fName);
         const auto same = [&member](const TMember& other) { return TNoCase::Equal(other.fName, member.fName); };
-        if (std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {
+        if (ownNames.MayHold(hash) &&
+            std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {
             fDiagnostics.Error(member.fWhere, where.ToString() + " is declared twice");
             continue;
         }
+        ownNames.Add(hash);
         ResolveMember(member, where);
-        const auto* parent = FindOverridden(member.fQualifiers, member, inherited, kind, cimClass.fName);
+        const auto* parent =
+            FindOverridden(member.fQualifiers, member, hash, inherited, inheritedNames, kind, cimClass.fName);
         if (parent != nullptr) {
             CheckOverride(member, *parent, where);
             overridden[static_cast<std::size_t>(parent - inherited->data())] = true;
         }
         all.push_back({&member, &cimClass.fName, false, static_cast<unsigned int>(member.fIndex),
-                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where),
-                       TNoCaseHash()(member.fName)});
+                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where), hash});
     }
     for (std::size_t i = 0; i < overridden.size(); ++i) {
         if (!overridden[i]) {

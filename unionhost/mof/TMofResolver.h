@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,21 @@ private:
         std::string ToString() const;
     };
 
+    // Which name hashes a list may hold, a bit each: most names looked up
+    // in a class's inherited members are not among them, and a clear bit
+    // says so without a pass over the list.
+    class THashFilter {
+    public:
+        void Add(std::size_t hash) { fBits[Word(hash)] |= Bit(hash); }
+        bool MayHold(std::size_t hash) const { return (fBits[Word(hash)] & Bit(hash)) != 0; }
+
+    private:
+        static std::size_t Word(std::size_t hash) { return (hash >> 58) & (kWords - 1); }
+        static std::uint64_t Bit(std::size_t hash) { return std::uint64_t(1) << ((hash >> 52) & 63); }
+        static constexpr std::size_t kWords = 16;
+        std::uint64_t fBits[kWords] = {};
+    };
+
     void ResolveQualifierDecls();
     void IndexClasses();
     void OrderClasses();
@@ -67,9 +83,10 @@ private:
     void ResolveMembers(TClass& cimClass, std::vector<TMember>& members, std::vector<TMofSchema::TUse<TMember>>& all,
                         const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);
     template <class TMember>
-    const TMofSchema::TUse<TMember>* FindOverridden(const TQualifierList& qualifiers, const TMember& member,
-                                                    const std::vector<TMofSchema::TUse<TMember>>* inherited,
-                                                    const char* kind, const std::string& className);
+    const TMofSchema::TUse<TMember>*
+    FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
+                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter, const char* kind,
+                   const std::string& className);
     void ResolveInstances();
     void BindInstance(std::size_t index);
     void ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value);
