@@ -17,6 +17,18 @@ typedef TCIMValue::TCIMType T;
 
 const std::size_t kNone = static_cast<std::size_t>(-1);
 
+// A class's members were parsed long before they are resolved: the next
+// ones are asked for while one is resolved.
+const std::size_t kMembersAhead = 2;
+
+void Prefetch(const void* at, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(at);
+    for (std::size_t i = 0; i < size; i += 64) {
+        __builtin_prefetch(bytes + i);
+    }
+}
+
 std::string Scopes(unsigned int scope)
 {
     if (scope == Q::kScopeAny) {
@@ -523,6 +535,9 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
     }
     THashFilter ownNames;
     for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i + kMembersAhead < members.size()) {
+            Prefetch(&members[i + kMembersAhead], sizeof(TMember));
+        }
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
         const std::size_t hash = TNoCaseHash()(member.fName);
