@@ -176,7 +176,8 @@ void TMofResolver::Resolve(const TClassResolved& resolved)
     IndexClasses();
     OrderClasses();
     for (const TClass* cimClass : fSchema.fOrder) {
-        const TClass* superClass = cimClass->fSuperClass.empty() ? nullptr : FindClass(cimClass->fSuperClass);
+        const std::size_t super = fSuper[static_cast<std::size_t>(cimClass - fSchema.fClasses.data())];
+        const TClass* superClass = super == kNone ? nullptr : &fSchema.fClasses[super];
         ResolveClass(const_cast<TClass&>(*cimClass), superClass);
         if (resolved) {
             resolved(*cimClass);
@@ -220,10 +221,21 @@ void TMofResolver::IndexClasses()
     }
 }
 
-const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name) const
+// References name a few classes over and over (a job, a managed element):
+// each class found is remembered in a slot by its name's hash, and tried
+// by its spelling before the index.
+const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name)
 {
+    std::size_t& slot = fRecentClasses[TNoCaseHash()(name) % kRecentClasses];
+    if (slot != kNoIndex && fSchema.fClasses[slot].fName == name) {
+        return &fSchema.fClasses[slot];
+    }
     const auto found = fClasses.find(name);
-    return found == fClasses.end() ? nullptr : &fSchema.fClasses[found->second];
+    if (found == fClasses.end()) {
+        return nullptr;
+    }
+    slot = found->second;
+    return &fSchema.fClasses[slot];
 }
 
 std::size_t TMofResolver::SuperIndex(std::size_t index) const
@@ -242,6 +254,7 @@ void TMofResolver::OrderClasses()
 {
     enum EState { kUnvisited, kOnPath, kPlaced };
     std::vector<EState> state(fSchema.fClasses.size(), kUnvisited);
+    fSuper.assign(fSchema.fClasses.size(), kNone);
     for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
         if (!fUsable[i]) {
             state[i] = kPlaced;
@@ -253,7 +266,7 @@ void TMofResolver::OrderClasses()
         while (at != kNone && state[at] == kUnvisited) {
             state[at] = kOnPath;
             path.push_back(at);
-            at = SuperIndex(at);
+            at = fSuper[at] = SuperIndex(at);
         }
         bool usable = true;
         if (at != kNone && state[at] == kOnPath) {
@@ -292,7 +305,7 @@ const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name
                                                   : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
                                                      static_cast<unsigned char>(name.back())) %
                                                         kRecentDecls];
-    if (slot != kNoDecl && fSchema.fQualifierDecls[slot].fName == name) {
+    if (slot != kNoIndex && fSchema.fQualifierDecls[slot].fName == name) {
         return &fSchema.fQualifierDecls[slot];
     }
     const auto found = fDecls.find(name);

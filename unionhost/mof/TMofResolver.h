@@ -92,7 +92,7 @@ private:
     void ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value);
     bool InstancePath(std::size_t index, bool report, std::string& path);
 
-    const TClass* FindClass(const std::string& name) const;
+    const TClass* FindClass(const std::string& name);
 
     // Names compare without case; looked up without making lower-cased
     // copies. The index holds views of the names in the schema, which stay
@@ -104,16 +104,19 @@ private:
         bool operator()(std::string_view one, std::string_view other) const;
     };
     typedef std::unordered_map<std::string_view, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
-    static constexpr std::size_t kNoDecl = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
     static constexpr std::size_t kRecentDecls = 61;
+    static constexpr std::size_t kRecentClasses = 61;
 
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
     TNameIndex fDecls;
-    std::vector<std::size_t> fRecentDecls = std::vector<std::size_t>(kRecentDecls, kNoDecl); // see FindDecl
+    std::vector<std::size_t> fRecentDecls = std::vector<std::size_t>(kRecentDecls, kNoIndex); // see FindDecl
     TNameIndex fClasses;
-    std::vector<bool> fUsable; // per class: declared once, its chain sound
+    std::vector<std::size_t> fRecentClasses = std::vector<std::size_t>(kRecentClasses, kNoIndex); // see FindClass
+    std::vector<bool> fUsable;       // per class: declared once, its chain sound
+    std::vector<std::size_t> fSuper; // per class in the order: its superclass's index
     TNameIndex fAliases;
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;

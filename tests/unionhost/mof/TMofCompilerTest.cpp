@@ -413,5 +413,21 @@ TEST(TMofCompilerTest, AnOverrideThatIsNotAStringNamesItsOwnMember)
     EXPECT_NE(run.Text("A_Y.xml").find("NAME=\"Name\" TYPE=\"string\" CLASSORIGIN=\"A_Y\">"), std::string::npos);
 }
 
+// A class named in any case is the class as declared, however often and in
+// whatever order the spellings come.
+TEST(TMofCompilerTest, ReferencesNameTheirClassAsDeclared)
+{
+    const MofRun run = MofRun::WithQualifiers(
+        "class A_Target {\n};\nclass a_target2 {\n};\n[Association] class A_R {\n  A_Target REF One;\n"
+        "  a_target REF Two;\n  A_TARGET2 REF Three;\n  A_TARGET REF Four;\n  A_Target REF Five;\n};\n");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const std::string text = run.Text("A_R.xml");
+    for (const char* name : {"One", "Two", "Four", "Five"}) {
+        EXPECT_NE(text.find("NAME=\"" + std::string(name) + "\" REFERENCECLASS=\"A_Target\""), std::string::npos)
+            << name;
+    }
+    EXPECT_NE(text.find("NAME=\"Three\" REFERENCECLASS=\"a_target2\""), std::string::npos);
+}
+
 } // namespace
 } // namespace NQOVKSV20
