@@ -538,7 +538,8 @@ void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& member
                                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind)
 {
     // Per inherited member: whether an own one replaces it.
-    std::vector<bool> overridden(inherited != nullptr ? inherited->size() : 0, false);
+    std::vector<bool>& overridden = fOverridden;
+    overridden.assign(inherited != nullptr ? inherited->size() : 0, false);
     all.reserve(members.size() + overridden.size());
     THashFilter inheritedNames;
     if (!members.empty() && inherited != nullptr) {

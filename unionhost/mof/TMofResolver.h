@@ -121,6 +121,7 @@ private:
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;
     std::vector<TMofSchema::TQualifierUse> fUseList; // a list being made, before it goes to the pool
+    std::vector<bool> fOverridden;                   // see ResolveMembers
 };
 
 } // namespace NQOVKSV20
