@@ -85,7 +85,8 @@ std::size_t Bytes(const std::vector<TMofCompiler::TFile>& files)
     return bytes;
 }
 
-// Parsed and resolved, not written: the part of a compile that is not output.
+// Parsed and resolved: all of a compile but the qualifier and instance
+// files, as each class's document is written while it is resolved.
 std::size_t CompileToModel(const std::string& text)
 {
     TMofCompiler compiler;
