@@ -358,7 +358,7 @@ void TMofResolver::ResolveQualifiers(const TQualifierList& qualifiers, unsigned 
             continue;
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (qualifiers[j].fValid && qualifiers[j].fName == qualifiers[i].fName) {
+            if (qualifiers[j].fValid && qualifiers[j].fDecl == qualifiers[i].fDecl) {
                 fDiagnostics.Error(qualifiers[i].fWhere,
                                    "qualifier " + qualifiers[i].fName + " is given twice on " + where.ToString());
                 qualifiers[i].fValid = false;
