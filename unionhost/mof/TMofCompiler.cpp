@@ -160,6 +160,9 @@ std::vector<TMofCompiler::TFile> TMofCompiler::Write()
     for (const TMofSchema::TInstance& instance : fSchema.fInstances) {
         byFile[instance.fWhere.fFile].push_back(&instance);
     }
+    if (!fWriter) {
+        fWriter = std::make_unique<TMofXmlWriter>(fSchema.fMembers); // not resolved: no class documents
+    }
     std::vector<TFile> files;
     files.reserve(1 + fFiles.size() + byFile.size());
     if (!fSchema.fQualifierDecls.empty()) {
