@@ -116,7 +116,7 @@ private:
     TNameIndex fClasses;
     std::vector<std::size_t> fRecentClasses = std::vector<std::size_t>(kRecentClasses, kNoIndex); // see FindClass
     std::vector<bool> fUsable;       // per class: declared once, its chain sound
-    std::vector<std::size_t> fSuper; // per class in the order: its superclass's index
+    std::vector<std::size_t> fSuper; // per class once ordered: its superclass's index
     TNameIndex fAliases;
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;

@@ -25,10 +25,7 @@ public:
     }
     void Append(const char* text, std::size_t size)
     {
-        if (fCapacity - fSize < size) {
-            Grow(size);
-        }
-        std::memcpy(fText.get() + fSize, text, size);
+        std::memcpy(Room(size), text, size);
         fSize += size;
     }
 
