@@ -29,6 +29,11 @@ bool SameWord(std::string_view text, std::string_view word)
     return true;
 }
 
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -62,6 +67,18 @@ struct TNamedBit {
     unsigned int fBit;
 };
 
+const std::size_t kRecentDecls = 61;
+const std::size_t kNoDecl = static_cast<std::size_t>(-1);
+
+// Values the converter takes without a message whatever their text: those
+// of other types may not fit, and their messages are the resolver's.
+bool ConvertsSilently(const TMofSchema::TLiteral& literal, TMofSchema::EType type)
+{
+    typedef TMofSchema::TLiteral L;
+    return literal.fKind == L::kNull || (literal.fKind == L::kString && type == TMofSchema::EType::kString) ||
+           (literal.fKind == L::kBoolean && type == TMofSchema::EType::kBoolean);
+}
+
 const TNamedBit kScopes[] = {
     {"class", Q::kScopeClass},           {"association", Q::kScopeAssociation},
     {"reference", Q::kScopeReference},   {"property", Q::kScopeProperty},
@@ -73,7 +90,8 @@ const TNamedBit kScopes[] = {
 
 TMofParser::TMofParser(std::string_view text, unsigned int file, TMofSchema& schema, TMofDiagnostics& diagnostics,
                        TIncludeHandler include)
-    : fLexer(text), fFile(file), fSchema(schema), fDiagnostics(diagnostics), fInclude(std::move(include))
+    : fLexer(text), fFile(file), fSchema(schema), fDiagnostics(diagnostics), fInclude(std::move(include)),
+      fConverter(diagnostics, TMofValueConverter::TAliasLookup()), fRecentDecls(kRecentDecls, kNoDecl)
 {
 }
 
@@ -447,15 +465,112 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 {
     qualifier.fWhere = Here();
     qualifier.fName = ExpectIdentifier("a qualifier name");
+    const TMofSchema::TQualifierDecl* decl = FindDecl(qualifier.fName);
     if (AcceptPunctuation('(')) {
-        qualifier.fLiteral = Scalar();
+        QualifierValue(qualifier, decl, Scalar());
         ExpectPunctuation(')');
-    } else if (fToken.Is('{')) {
-        qualifier.fLiteral = Initializer();
+    } else if (!fToken.Is('{')) {
+        qualifier.fTrue = true;
+    } else if (decl != nullptr && decl->fType == TMofSchema::EType::kString && decl->fArray) {
+        StringArrayValue(qualifier, *decl);
+    } else {
+        QualifierValue(qualifier, decl, Initializer());
     }
     if (AcceptPunctuation(':')) {
         qualifier.fFlavorSet = FlavorList(false, qualifier.fFlavorCleared);
     }
+}
+
+// The declaration the resolver will take for the name, if it is declared
+// by now: the first of that name. Lists name the same score of qualifiers
+// over and over, spelled alike: each name's declaration is remembered in a
+// slot chosen by its length and its first and last letters.
+const TMofSchema::TQualifierDecl* TMofParser::FindDecl(const std::string& name)
+{
+    const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
+    std::size_t& slot = fRecentDecls[name.empty() ? 0
+                                                  : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                                     static_cast<unsigned char>(name.back())) %
+                                                        kRecentDecls];
+    if (slot != kNoDecl && decls[slot].fName == name) {
+        return &decls[slot];
+    }
+    for (; fDeclsIndexed < decls.size(); ++fDeclsIndexed) {
+        fLowerName = decls[fDeclsIndexed].fName;
+        std::transform(fLowerName.begin(), fLowerName.end(), fLowerName.begin(), Lower);
+        fDecls.emplace(fLowerName, fDeclsIndexed);
+    }
+    fLowerName = name;
+    std::transform(fLowerName.begin(), fLowerName.end(), fLowerName.begin(), Lower);
+    const auto found = fDecls.find(fLowerName);
+    if (found == fDecls.end()) {
+        return nullptr;
+    }
+    slot = found->second;
+    return &decls[slot];
+}
+
+// Converted now where that cannot fail, else kept for the resolver.
+void TMofParser::QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl,
+                                TLiteral literal)
+{
+    qualifier.fTrue = literal.fKind == TLiteral::kBoolean && literal.fText == "true";
+    if (decl != nullptr && ConvertsSilently(literal, decl->fType)) {
+        fConverter.Convert(
+            literal, decl->fType, decl->fArray, decl->fArraySize, []() { return std::string(); }, qualifier.fValue);
+        qualifier.fConverted = true;
+        return;
+    }
+    fSchema.fQualifierLiterals.push_back(std::move(literal));
+    qualifier.fLiteral = &fSchema.fQualifierLiterals.back();
+}
+
+// An array for a string array qualifier, its elements decoded into buffers
+// kept from one to the next and packed into the value at once. Anything
+// else (an element of another kind, too many) goes the resolver's way.
+void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl)
+{
+    const TMofPosition where = Here();
+    ExpectPunctuation('{');
+    std::size_t count = 0;
+    bool more = !fToken.Is('}');
+    while (more && fToken.fKind == TMofToken::kString) {
+        if (count == fTexts.size()) {
+            fTexts.emplace_back();
+            fTextWheres.emplace_back();
+        }
+        fTextWheres[count] = Here();
+        std::string& text = fTexts[count++];
+        text.clear();
+        while (fToken.fKind == TMofToken::kString) {
+            AppendStringText(fToken, text);
+            Advance();
+        }
+        more = AcceptPunctuation(',');
+    }
+    if (!more && (decl.fArraySize == 0 || count <= decl.fArraySize)) {
+        ExpectPunctuation('}');
+        fViews.assign(fTexts.begin(), fTexts.begin() + static_cast<std::ptrdiff_t>(count));
+        qualifier.fValue = TCIMValue::FromTextViews(TMofSchema::EType::kString, fViews);
+        qualifier.fConverted = true;
+        return;
+    }
+    TLiteral array;
+    array.fKind = TLiteral::kArray;
+    array.fWhere = where;
+    array.fElements.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        array.fElements[i].fKind = TLiteral::kString;
+        array.fElements[i].fText = fTexts[i];
+        array.fElements[i].fWhere = fTextWheres[i];
+    }
+    if (more) {
+        do {
+            array.fElements.push_back(Scalar());
+        } while (AcceptPunctuation(','));
+    }
+    ExpectPunctuation('}');
+    QualifierValue(qualifier, &decl, std::move(array));
 }
 
 void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)
@@ -479,6 +594,7 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
             fSchema.fQualifiers.Open();
             TMofSchema::TQualifier& implied = fSchema.fQualifiers.Add();
             implied.fName = kind;
+            implied.fTrue = true;
             implied.fWhere = keyword;
             for (TMofSchema::TQualifier& qualifier : qualifiers) {
                 fSchema.fQualifiers.Add() = std::move(qualifier);

@@ -3,10 +3,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
 #include "unionhost/mof/TMofLexer.h"
 #include "unionhost/mof/TMofSchema.h"
+#include "unionhost/mof/TMofValueConverter.h"
 
 namespace NQOVKSV20 {
 
@@ -52,6 +55,9 @@ private:
     unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
     TMofSchema::TQualifierList QualifierList();
     void Qualifier(TMofSchema::TQualifier& qualifier);
+    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name);
+    void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
+    void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature(TMofSchema::TClass& cimClass);
     void Parameter(TMofSchema::TMethod& method);
@@ -79,6 +85,16 @@ private:
     std::vector<TMofSchema::TProperty> fPropertyList;
     std::vector<TLiteral> fElementList;
     std::string fStringText;
+    // Qualifier values are converted as they are parsed where their
+    // declaration is known, which in schemas it is: declarations come first.
+    TMofValueConverter fConverter;
+    std::unordered_map<std::string, std::size_t> fDecls; // by name in lower case, the first of each
+    std::size_t fDeclsIndexed = 0;
+    std::vector<std::size_t> fRecentDecls; // see FindDecl
+    std::string fLowerName;
+    std::vector<std::string> fTexts; // a string array's elements, kept from one to the next
+    std::vector<TMofPosition> fTextWheres;
+    std::vector<std::string_view> fViews;
 };
 
 } // namespace NQOVKSV20

@@ -105,8 +105,7 @@ bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
 {
     for (const auto& qualifier : qualifiers) {
         if (TNoCase::Equal(qualifier.fName, name)) {
-            return qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone ||
-                   (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kBoolean && qualifier.fLiteral.fText == "true");
+            return qualifier.fTrue;
         }
     }
     return false;
@@ -334,14 +333,15 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
                                                  where.ToString() + "); its scope is " + Scopes(decl.fScope));
         return false;
     }
-    if (qualifier.fLiteral.fKind == TMofSchema::TLiteral::kNone) {
+    if (qualifier.fLiteral == nullptr && !qualifier.fConverted) {
         if (decl.fType == T::kBoolean && !decl.fArray) {
             qualifier.fValue = TCIMValue(true);
         } else {
             qualifier.fValue = decl.fValue;
         }
-    } else if (!fConverter.Convert(
-                   qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize,
+    } else if (qualifier.fLiteral != nullptr &&
+               !fConverter.Convert(
+                   *qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize,
                    [&decl, &where]() { return "qualifier " + decl.fName + " of " + where.ToString(); },
                    qualifier.fValue)) {
         return false;

@@ -38,12 +38,17 @@ struct TMofSchema {
         std::string fName; // the declaration's spelling once resolved
         TCIMValue fValue;
         unsigned int fFlavor = 0;
-        unsigned int fDecl = kNoDecl;    // the index of its declaration once resolved
-        TLiteral fLiteral;               // kNone when only the name is given (a boolean true)
+        unsigned int fDecl = kNoDecl; // the index of its declaration once resolved
+        // The value as written, for the resolver, where the parser could not
+        // convert it (its declaration came later, or it may not fit); null
+        // when only the name is given or when fValue holds it already.
+        TLiteral* fLiteral = nullptr;
         unsigned int fFlavorSet = 0;     // flavors written after a colon
         unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
         bool fValid = false;
+        bool fConverted = false; // by the parser, which knew the declaration
+        bool fTrue = false;      // written without a value or as true, as Association may be
     };
 
     // A list of qualifiers as written, in the schema's pool; its elements
@@ -231,6 +236,7 @@ struct TMofSchema {
     };
 
     TQualifierPool fQualifiers;
+    std::deque<TLiteral> fQualifierLiterals; // see TQualifier::fLiteral
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
     std::vector<TInstance> fInstances;
