@@ -521,8 +521,30 @@ void TMofParser::QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSch
         qualifier.fConverted = true;
         return;
     }
-    fSchema.fQualifierLiterals.push_back(std::move(literal));
-    qualifier.fLiteral = &fSchema.fQualifierLiterals.back();
+    qualifier.fLiteral = Keep(std::move(literal));
+}
+
+TMofSchema::TLiteral* TMofParser::Keep(TLiteral literal)
+{
+    fSchema.fLiterals.push_back(std::move(literal));
+    return &fSchema.fLiterals.back();
+}
+
+// A property's or parameter's value, as QualifierValue does it.
+void TMofParser::Default(TMofSchema::TProperty& property)
+{
+    if (!AcceptPunctuation('=')) {
+        property.fValue = TCIMValue::Null(property.fType, property.fArray);
+        return;
+    }
+    TLiteral literal = Initializer();
+    if (ConvertsSilently(literal, property.fType)) {
+        fConverter.Convert(
+            literal, property.fType, property.fArray, property.fArraySize, []() { return std::string(); },
+            property.fValue);
+    } else {
+        property.fDefault = Keep(std::move(literal));
+    }
 }
 
 // An array for a string array qualifier, its elements decoded into buffers
@@ -651,9 +673,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         return;
     }
     ArraySuffix(property.fArray, property.fArraySize);
-    if (AcceptPunctuation('=')) {
-        property.fDefault = Initializer();
-    }
+    Default(property);
     ExpectPunctuation(';');
     property.fIndex = fSchema.fMembers++;
     fPropertyList.push_back(std::move(property));
@@ -669,9 +689,7 @@ void TMofParser::Parameter(TMofSchema::TMethod& method)
     parameter.fWhere = Here();
     parameter.fName = ExpectIdentifier("a parameter name");
     ArraySuffix(parameter.fArray, parameter.fArraySize);
-    if (AcceptPunctuation('=')) {
-        parameter.fDefault = Initializer();
-    }
+    Default(parameter);
     method.fParameters.push_back(std::move(parameter));
 }
 

@@ -57,6 +57,8 @@ private:
     void Qualifier(TMofSchema::TQualifier& qualifier);
     const TMofSchema::TQualifierDecl* FindDecl(const std::string& name);
     void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
+    TLiteral* Keep(TLiteral literal);
+    void Default(TMofSchema::TProperty& property);
     void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature(TMofSchema::TClass& cimClass);

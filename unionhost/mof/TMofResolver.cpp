@@ -502,9 +502,11 @@ void TMofResolver::ResolveMember(TProperty& property, const TWhere& where)
     ResolveType(property);
     ResolveQualifiers(property.fQualifiers, property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty,
                       where);
-    fConverter.Convert(
-        property.fDefault, property.fType, property.fArray, property.fArraySize,
-        [&where]() { return "the default of " + where.ToString(); }, property.fValue);
+    if (property.fDefault != nullptr) {
+        fConverter.Convert(
+            *property.fDefault, property.fType, property.fArray, property.fArraySize,
+            [&where]() { return "the default of " + where.ToString(); }, property.fValue);
+    }
 }
 
 void TMofResolver::ResolveMember(TMethod& method, const TWhere& where)
@@ -514,9 +516,11 @@ void TMofResolver::ResolveMember(TMethod& method, const TWhere& where)
         const TWhere parameterWhere{"parameter", &parameter.fName, nullptr, &where};
         ResolveType(parameter);
         ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
-        fConverter.Convert(
-            parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
-            [&parameterWhere]() { return "the default of " + parameterWhere.ToString(); }, parameter.fValue);
+        if (parameter.fDefault != nullptr) {
+            fConverter.Convert(
+                *parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
+                [&parameterWhere]() { return "the default of " + parameterWhere.ToString(); }, parameter.fValue);
+        }
     }
 }
 

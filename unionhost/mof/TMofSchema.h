@@ -175,7 +175,9 @@ struct TMofSchema {
         TCIMValue fValue;
         std::size_t fIndex = 0; // of a class's property: see fMembers
         TQualifierList fQualifiers;
-        TLiteral fDefault;
+        // The default as written where the parser could not convert it into
+        // fValue (see TQualifier::fLiteral); null otherwise.
+        TLiteral* fDefault = nullptr;
         TMofPosition fWhere;
         TMofPosition fTypeWhere;
     };
@@ -236,7 +238,7 @@ struct TMofSchema {
     };
 
     TQualifierPool fQualifiers;
-    std::deque<TLiteral> fQualifierLiterals; // see TQualifier::fLiteral
+    std::deque<TLiteral> fLiterals; // those the resolver converts: see TQualifier::fLiteral
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
     std::vector<TInstance> fInstances;
