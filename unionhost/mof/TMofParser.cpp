@@ -627,7 +627,7 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
     cimClass.fQualifiers = qualifiers;
     ExpectPunctuation('{');
     const int depth = fDepth;
-    fPropertyList.clear();
+    fSchema.fProperties.Open();
     while (!fToken.Is('}') && fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
         try {
             ClassFeature(cimClass);
@@ -635,8 +635,7 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
             SkipTo(depth);
         }
     }
-    cimClass.fProperties.assign(std::make_move_iterator(fPropertyList.begin()),
-                                std::make_move_iterator(fPropertyList.end()));
+    cimClass.fProperties = fSchema.fProperties.Close();
     ExpectPunctuation('}');
     ExpectPunctuation(';');
     fSchema.fClasses.push_back(std::move(cimClass));
@@ -661,11 +660,13 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         method.fQualifiers = property.fQualifiers;
         method.fWhere = property.fWhere;
         Advance();
+        fSchema.fParameters.Open();
         if (!fToken.Is(')')) {
             do {
-                Parameter(method);
+                Parameter();
             } while (AcceptPunctuation(','));
         }
+        method.fParameters = fSchema.fParameters.Close();
         ExpectPunctuation(')');
         ExpectPunctuation(';');
         method.fIndex = fSchema.fMembers++;
@@ -676,10 +677,11 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
     Default(property);
     ExpectPunctuation(';');
     property.fIndex = fSchema.fMembers++;
-    fPropertyList.push_back(std::move(property));
+    fSchema.fProperties.Add() = std::move(property);
 }
 
-void TMofParser::Parameter(TMofSchema::TMethod& method)
+// Into the open list of parameters.
+void TMofParser::Parameter()
 {
     TMofSchema::TProperty parameter;
     if (fToken.Is('[')) {
@@ -690,7 +692,7 @@ void TMofParser::Parameter(TMofSchema::TMethod& method)
     parameter.fName = ExpectIdentifier("a parameter name");
     ArraySuffix(parameter.fArray, parameter.fArraySize);
     Default(parameter);
-    method.fParameters.push_back(std::move(parameter));
+    fSchema.fParameters.Add() = std::move(parameter);
 }
 
 void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)

@@ -62,7 +62,7 @@ private:
     void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature(TMofSchema::TClass& cimClass);
-    void Parameter(TMofSchema::TMethod& method);
+    void Parameter();
     TMofSchema::EType DataType();
     void TypeOrReference(TMofSchema::TProperty& property);
     void ArraySuffix(bool& isArray, unsigned int& size);
@@ -82,9 +82,7 @@ private:
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TIncludeHandler fInclude;
-    // Lists being parsed, kept from one to the next: a class's properties,
-    // an array's elements (none holds another of its kind).
-    std::vector<TMofSchema::TProperty> fPropertyList;
+    // An array's elements being parsed, kept from one array to the next.
     std::vector<TLiteral> fElementList;
     std::string fStringText;
     // Qualifier values are converted as they are parsed where their

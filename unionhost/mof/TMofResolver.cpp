@@ -536,9 +536,8 @@ void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TU
 }
 
 // A class's own properties or methods, then those it inherits and does not override.
-template <class TMember>
-void TMofResolver::ResolveMembers(TClass& cimClass, std::vector<TMember>& members,
-                                  std::vector<TMofSchema::TUse<TMember>>& all,
+template <class TMember, class TMembers>
+void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
                                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind)
 {
     // Per inherited member: whether an own one replaces it.

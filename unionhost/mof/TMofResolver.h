@@ -79,8 +79,8 @@ private:
     void ResolveMember(TMethod& method, const TWhere& where);
     void CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent, const TWhere& where);
     void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const TWhere&) {}
-    template <class TMember>
-    void ResolveMembers(TClass& cimClass, std::vector<TMember>& members, std::vector<TMofSchema::TUse<TMember>>& all,
+    template <class TMember, class TMembers>
+    void ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
                         const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);
     template <class TMember>
     const TMofSchema::TUse<TMember>*

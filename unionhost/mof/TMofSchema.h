@@ -51,39 +51,39 @@ struct TMofSchema {
         bool fTrue = false;      // written without a value or as true, as Association may be
     };
 
-    // A list of qualifiers as written, in the schema's pool; its elements
-    // may be changed through it (the resolver fills in their values).
-    struct TQualifierList {
-        TQualifier* fBegin = nullptr;
-        TQualifier* fEnd = nullptr;
-        TQualifier* begin() const { return fBegin; }
-        TQualifier* end() const { return fEnd; }
+    // A list in one of the schema's pools; its elements may be changed
+    // through it (the resolver fills in their values).
+    template <class T> struct TList {
+        T* fBegin = nullptr;
+        T* fEnd = nullptr;
+        T* begin() const { return fBegin; }
+        T* end() const { return fEnd; }
         std::size_t size() const { return static_cast<std::size_t>(fEnd - fBegin); }
         bool empty() const { return fBegin == fEnd; }
-        TQualifier& operator[](std::size_t index) const { return fBegin[index]; }
+        T& operator[](std::size_t index) const { return fBegin[index]; }
     };
 
-    // Where the qualifiers live, as long as the schema: in large blocks, each
-    // list in one, in the order parsed, rather than an allocation a list. A
-    // list is made in place (Open, Add each, Close), one at a time; one
-    // abandoned by a syntax error is left behind, unused.
-    class TQualifierPool {
+    // Where lists of one kind live, as long as the schema: in large blocks,
+    // each list in one, in the order parsed, rather than an allocation a
+    // list. A list is made in place (Open, Add each, Close), one at a time;
+    // one abandoned by a syntax error is left behind, unused.
+    template <class T> class TPool {
     public:
         void Open() { fOpen = fBlocks.empty() ? 0 : fBlocks.back().size(); }
-        TQualifier& Add()
+        T& Add()
         {
             if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity()) {
                 NewBlock();
             }
             return fBlocks.back().emplace_back();
         }
-        TQualifierList Close()
+        TList<T> Close()
         {
             if (fBlocks.empty()) {
-                return TQualifierList();
+                return TList<T>();
             }
-            std::vector<TQualifier>& block = fBlocks.back();
-            return TQualifierList{block.data() + fOpen, block.data() + block.size()};
+            std::vector<T>& block = fBlocks.back();
+            return TList<T>{block.data() + fOpen, block.data() + block.size()};
         }
 
     private:
@@ -95,7 +95,7 @@ struct TMofSchema {
             fBlocks.emplace_back();
             fBlocks.back().reserve(std::max(kBlock, 2 * open));
             if (open != 0) {
-                std::vector<TQualifier>& full = fBlocks[fBlocks.size() - 2];
+                std::vector<T>& full = fBlocks[fBlocks.size() - 2];
                 std::move(full.end() - static_cast<std::ptrdiff_t>(open), full.end(),
                           std::back_inserter(fBlocks.back()));
             }
@@ -103,9 +103,12 @@ struct TMofSchema {
         }
 
         static constexpr std::size_t kBlock = 1024;
-        std::deque<std::vector<TQualifier>> fBlocks;
+        std::deque<std::vector<T>> fBlocks;
         std::size_t fOpen = 0; // where the open list starts in the last block
     };
+
+    typedef TList<TQualifier> TQualifierList;
+    typedef TPool<TQualifier> TQualifierPool;
 
     struct TQualifierDecl {
         std::string fName;
@@ -187,7 +190,7 @@ struct TMofSchema {
         std::size_t fIndex = 0; // see fMembers
         EType fReturnType = EType::kNull;
         TQualifierList fQualifiers;
-        std::vector<TProperty> fParameters;
+        TList<TProperty> fParameters;
         TMofPosition fWhere;
     };
 
@@ -206,7 +209,7 @@ struct TMofSchema {
         std::string fName;
         std::string fSuperClass;
         TQualifierList fQualifiers;
-        std::vector<TProperty> fProperties;
+        TList<TProperty> fProperties;
         std::vector<TMethod> fMethods;
         TMofPosition fWhere;
         TMofPosition fSuperWhere;
@@ -238,6 +241,8 @@ struct TMofSchema {
     };
 
     TQualifierPool fQualifiers;
+    TPool<TProperty> fProperties;   // of classes
+    TPool<TProperty> fParameters;   // of methods
     std::deque<TLiteral> fLiterals; // those the resolver converts: see TQualifier::fLiteral
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
