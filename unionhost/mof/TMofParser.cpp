@@ -466,6 +466,9 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
     qualifier.fWhere = Here();
     qualifier.fName = ExpectIdentifier("a qualifier name");
     const TMofSchema::TQualifierDecl* decl = FindDecl(qualifier.fName);
+    if (decl != nullptr) {
+        qualifier.fDecl = static_cast<unsigned int>(decl - fSchema.fQualifierDecls.data());
+    }
     if (AcceptPunctuation('(')) {
         QualifierValue(qualifier, decl, Scalar());
         ExpectPunctuation(')');

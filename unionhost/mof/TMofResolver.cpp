@@ -317,7 +317,9 @@ const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name
 
 bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where)
 {
-    const TMofSchema::TQualifierDecl* found = FindDecl(qualifier.fName);
+    // The parser gave those declared before them.
+    const TMofSchema::TQualifierDecl* found =
+        qualifier.fDecl != TMofSchema::kNoDecl ? &fSchema.fQualifierDecls[qualifier.fDecl] : FindDecl(qualifier.fName);
     if (found == nullptr) {
         fDiagnostics.Error(qualifier.fWhere, "qualifier " + qualifier.fName + " is not declared");
         return false;
