@@ -429,5 +429,40 @@ TEST(TMofCompilerTest, ReferencesNameTheirClassAsDeclared)
     EXPECT_NE(text.find("NAME=\"Three\" REFERENCECLASS=\"a_target2\""), std::string::npos);
 }
 
+// Values are converted as they are read where their declaration came
+// first, by the resolver otherwise: both ways give the same documents.
+TEST(TMofCompilerTest, QualifierValuesAreTheSameWhetherDeclaredBeforeOrAfter)
+{
+    const std::string decls = "Qualifier Association : boolean = false, Scope(association);\n"
+                              "Qualifier Key : boolean = false, Scope(property, reference);\n"
+                              "Qualifier Description : string = \"none\", Scope(any);\n"
+                              "Qualifier Tags : string[], Scope(any);\n"
+                              "Qualifier Pair : string[2], Scope(any);\n"
+                              "Qualifier Flag : boolean = false, Scope(any);\n"
+                              "Qualifier Flags : boolean[], Scope(any);\n";
+    const std::string classes =
+        "class A_X {\n  [Key, Tags {}] string Name;\n};\n"
+        "[association, Description (\"a\" \"b\\x41\\n\"), Tags {\"x\" \"y\", \"\\\"q\\\"\"}, Pair {\"one\"}]\n"
+        "class A_R {\n"
+        "  [Key, Tags (\"single\"), Description (null), Flag (TRUE)] A_X REF Left;\n"
+        "  [Key, Flag, Flags {true, false}, Flags2 (true)] A_X REF Right;\n"
+        "  uint32 Go([Tags {\"p\"}, Description] string P, [Flag (false)] boolean B);\n"
+        "};\n";
+    const std::string later = "Qualifier Flags2 : boolean[], Scope(any);\n";
+    const MofRun before(std::map<std::string, std::string>{{"main.mof", decls + later + classes}});
+    const MofRun after(std::map<std::string, std::string>{{"main.mof", classes + decls + later}});
+    ASSERT_TRUE(before.fResolved) << testing::PrintToString(before.fMessages);
+    ASSERT_TRUE(after.fResolved) << testing::PrintToString(after.fMessages);
+    for (const char* file : {"A_X.xml", "A_R.xml"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(before.Text(file), after.Text(file));
+    }
+    const std::string text = before.Text("A_R.xml");
+    EXPECT_NE(text.find("<VALUE>abA&#10;</VALUE>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<VALUE.ARRAY><VALUE>xy</VALUE><VALUE>&quot;q&quot;</VALUE></VALUE.ARRAY>"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<QUALIFIER NAME=\"Association\" TYPE=\"boolean\""), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace NQOVKSV20
