@@ -470,7 +470,14 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
         qualifier.fDecl = static_cast<unsigned int>(decl - fSchema.fQualifierDecls.data());
     }
     if (AcceptPunctuation('(')) {
-        QualifierValue(qualifier, decl, Scalar());
+        // A string for a string, the most common value by far (descriptions), goes straight in.
+        if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
+            fToken.fKind == TMofToken::kString) {
+            qualifier.fValue = TCIMValue::FromText(TMofSchema::EType::kString, JoinedStrings());
+            qualifier.fConverted = true;
+        } else {
+            QualifierValue(qualifier, decl, Scalar());
+        }
         ExpectPunctuation(')');
     } else if (!fToken.Is('{')) {
         qualifier.fTrue = true;
@@ -765,13 +772,7 @@ TMofSchema::TLiteral TMofParser::Scalar()
     switch (fToken.fKind) {
     case TMofToken::kString:
         literal.fKind = TLiteral::kString;
-        // Adjacent strings are one, joined in a buffer kept between calls and then copied at their size.
-        fStringText.clear();
-        while (fToken.fKind == TMofToken::kString) {
-            AppendStringText(fToken, fStringText);
-            Advance();
-        }
-        literal.fText = fStringText;
+        literal.fText = JoinedStrings();
         return literal;
     case TMofToken::kChar16:
         literal.fKind = TLiteral::kChar16;
@@ -862,6 +863,17 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
     default:
         Fail("a number");
     }
+}
+
+// Adjacent strings are one, joined in a buffer kept between calls and then copied at their size.
+std::string TMofParser::JoinedStrings()
+{
+    fStringText.clear();
+    while (fToken.fKind == TMofToken::kString) {
+        AppendStringText(fToken, fStringText);
+        Advance();
+    }
+    return fStringText;
 }
 
 std::string TMofParser::StringText(const TMofToken& token)

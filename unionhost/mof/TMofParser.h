@@ -70,6 +70,7 @@ private:
     TLiteral Initializer();
     TLiteral Scalar();
     TLiteral Number(bool negative);
+    std::string JoinedStrings();
     std::string StringText(const TMofToken& token);
     void AppendStringText(const TMofToken& token, std::string& text);
 

@@ -39,6 +39,9 @@ struct TMofSchema {
         TCIMValue fValue;
         unsigned int fFlavor = 0;
         unsigned int fDecl = kNoDecl; // the index of its declaration once resolved
+        bool fValid = false;
+        bool fConverted = false; // by the parser, which knew the declaration
+        bool fTrue = false;      // written without a value or as true, as Association may be
         // The value as written, for the resolver, where the parser could not
         // convert it (its declaration came later, or it may not fit); null
         // when only the name is given or when fValue holds it already.
@@ -46,9 +49,6 @@ struct TMofSchema {
         unsigned int fFlavorSet = 0;     // flavors written after a colon
         unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
-        bool fValid = false;
-        bool fConverted = false; // by the parser, which knew the declaration
-        bool fTrue = false;      // written without a value or as true, as Association may be
     };
 
     // A list in one of the schema's pools; its elements may be changed
