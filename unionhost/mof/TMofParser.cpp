@@ -1,6 +1,7 @@
 #include "unionhost/mof/TMofParser.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -77,6 +78,29 @@ bool ConvertsSilently(const TMofSchema::TLiteral& literal, TMofSchema::EType typ
     typedef TMofSchema::TLiteral L;
     return literal.fKind == L::kNull || (literal.fKind == L::kString && type == TMofSchema::EType::kString) ||
            (literal.fKind == L::kBoolean && type == TMofSchema::EType::kBoolean);
+}
+
+// Letters a to z; anything else shares a slot with no type in it.
+std::size_t LetterSlot(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : 26;
+}
+
+// Every type but null and reference (which MOF writes as CLASS REF) whose
+// name, in lower case, starts with the letter: a type is read for every
+// property and parameter.
+const std::vector<TMofSchema::EType>& TypesStartingWith(char first)
+{
+    typedef std::array<std::vector<TMofSchema::EType>, 27> TTable;
+    static const TTable table = []() {
+        TTable types;
+        for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
+            const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
+            types[LetterSlot(name[0])].push_back(static_cast<TMofSchema::EType>(type));
+        }
+        return types;
+    }();
+    return table[LetterSlot(first)];
 }
 
 const TNamedBit kScopes[] = {
@@ -312,15 +336,12 @@ void TMofParser::Pragma()
 TMofSchema::EType TMofParser::DataType()
 {
     if (fToken.fKind == TMofToken::kIdentifier) {
-        // Every type but null and reference, which MOF writes as CLASS REF.
-        // The names are in lower case: most differ from the word in length or first letter.
         const std::string_view word = fToken.fText;
-        const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] + ('a' - 'A')) : word[0];
-        for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
-            const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
-            if (name.size() == word.size() && name[0] == first && SameWord(word, name)) {
+        for (const TMofSchema::EType type : TypesStartingWith(Lower(word[0]))) {
+            const std::string_view name = TMofTypeNames::Get(type);
+            if (name.size() == word.size() && SameWord(word, name)) {
                 Advance();
-                return static_cast<TMofSchema::EType>(type);
+                return type;
             }
         }
     }
