@@ -659,20 +659,23 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
     ExpectPunctuation('{');
     const int depth = fDepth;
     fSchema.fProperties.Open();
+    fSchema.fMethods.Open();
     while (!fToken.Is('}') && fToken.fKind != TMofToken::kEnd && !fDiagnostics.IsFull()) {
         try {
-            ClassFeature(cimClass);
+            ClassFeature();
         } catch (const TSyntaxError&) {
             SkipTo(depth);
         }
     }
     cimClass.fProperties = fSchema.fProperties.Close();
+    cimClass.fMethods = fSchema.fMethods.Close();
     ExpectPunctuation('}');
     ExpectPunctuation(';');
     fSchema.fClasses.push_back(std::move(cimClass));
 }
 
-void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
+// Into the open lists of properties and methods.
+void TMofParser::ClassFeature()
 {
     TMofSchema::TProperty property;
     if (fToken.Is('[')) {
@@ -701,7 +704,7 @@ void TMofParser::ClassFeature(TMofSchema::TClass& cimClass)
         ExpectPunctuation(')');
         ExpectPunctuation(';');
         method.fIndex = fSchema.fMembers++;
-        cimClass.fMethods.push_back(std::move(method));
+        fSchema.fMethods.Add() = std::move(method);
         return;
     }
     ArraySuffix(property.fArray, property.fArraySize);

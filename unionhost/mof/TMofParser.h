@@ -61,7 +61,7 @@ private:
     void Default(TMofSchema::TProperty& property);
     void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
-    void ClassFeature(TMofSchema::TClass& cimClass);
+    void ClassFeature();
     void Parameter();
     TMofSchema::EType DataType();
     void TypeOrReference(TMofSchema::TProperty& property);

@@ -210,7 +210,7 @@ struct TMofSchema {
         std::string fSuperClass;
         TQualifierList fQualifiers;
         TList<TProperty> fProperties;
-        std::vector<TMethod> fMethods;
+        TList<TMethod> fMethods;
         TMofPosition fWhere;
         TMofPosition fSuperWhere;
         // Filled by the resolver.
@@ -241,8 +241,9 @@ struct TMofSchema {
     };
 
     TQualifierPool fQualifiers;
-    TPool<TProperty> fProperties;   // of classes
-    TPool<TProperty> fParameters;   // of methods
+    TPool<TProperty> fProperties; // of classes
+    TPool<TProperty> fParameters; // of methods
+    TPool<TMethod> fMethods;
     std::deque<TLiteral> fLiterals; // those the resolver converts: see TQualifier::fLiteral
     std::vector<TQualifierDecl> fQualifierDecls;
     std::vector<TClass> fClasses;
