@@ -650,7 +650,7 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
             implied.fTrue = true;
             implied.fWhere = keyword;
             for (TMofSchema::TQualifier& qualifier : qualifiers) {
-                fSchema.fQualifiers.Add() = std::move(qualifier);
+                fSchema.fQualifiers.Add(std::move(qualifier));
             }
             qualifiers = fSchema.fQualifiers.Close();
         }
@@ -704,14 +704,14 @@ void TMofParser::ClassFeature()
         ExpectPunctuation(')');
         ExpectPunctuation(';');
         method.fIndex = fSchema.fMembers++;
-        fSchema.fMethods.Add() = std::move(method);
+        fSchema.fMethods.Add(std::move(method));
         return;
     }
     ArraySuffix(property.fArray, property.fArraySize);
     Default(property);
     ExpectPunctuation(';');
     property.fIndex = fSchema.fMembers++;
-    fSchema.fProperties.Add() = std::move(property);
+    fSchema.fProperties.Add(std::move(property));
 }
 
 // Into the open list of parameters.
@@ -726,7 +726,7 @@ void TMofParser::Parameter()
     parameter.fName = ExpectIdentifier("a parameter name");
     ArraySuffix(parameter.fArray, parameter.fArraySize);
     Default(parameter);
-    fSchema.fParameters.Add() = std::move(parameter);
+    fSchema.fParameters.Add(std::move(parameter));
 }
 
 void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)

@@ -72,10 +72,13 @@ struct TMofSchema {
         void Open() { fOpen = fBlocks.empty() ? 0 : fBlocks.back().size(); }
         T& Add()
         {
-            if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity()) {
-                NewBlock();
-            }
+            MakeRoom();
             return fBlocks.back().emplace_back();
+        }
+        T& Add(T&& element)
+        {
+            MakeRoom();
+            return fBlocks.back().emplace_back(std::move(element));
         }
         TList<T> Close()
         {
@@ -87,6 +90,12 @@ struct TMofSchema {
         }
 
     private:
+        void MakeRoom()
+        {
+            if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity()) {
+                NewBlock();
+            }
+        }
         // Within its capacity a block's elements stay where they are; the
         // open list moves to the new block whole.
         void NewBlock()
