@@ -508,7 +508,9 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
         QualifierValue(qualifier, decl, Initializer());
     }
     if (AcceptPunctuation(':')) {
-        qualifier.fFlavorSet = FlavorList(false, qualifier.fFlavorCleared);
+        unsigned int cleared = 0;
+        qualifier.fFlavorSet = static_cast<unsigned char>(FlavorList(false, cleared));
+        qualifier.fFlavorCleared = static_cast<unsigned char>(cleared);
     }
 }
 

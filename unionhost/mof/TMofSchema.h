@@ -42,12 +42,14 @@ struct TMofSchema {
         bool fValid = false;
         bool fConverted = false; // by the parser, which knew the declaration
         bool fTrue = false;      // written without a value or as true, as Association may be
+        // Flavors written after a colon, and those they switch off
+        // (Restricted, DisableOverride); the bits fit a byte.
+        unsigned char fFlavorSet = 0;
+        unsigned char fFlavorCleared = 0;
         // The value as written, for the resolver, where the parser could not
         // convert it (its declaration came later, or it may not fit); null
         // when only the name is given or when fValue holds it already.
         TLiteral* fLiteral = nullptr;
-        unsigned int fFlavorSet = 0;     // flavors written after a colon
-        unsigned int fFlavorCleared = 0; // those they switch off (Restricted, DisableOverride)
         TMofPosition fWhere;
     };
 
