@@ -198,6 +198,49 @@ TEST(TMofCompilerTest, LongQualifierListsStayWholeAndInOrder)
               std::string::npos);
 }
 
+// Properties, methods and parameters are kept in blocks as qualifiers are:
+// a class's lists that cross from one block to the next, or are longer
+// than a block, stay whole and in order, in the class and its subclass.
+TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
+{
+    const int kLong = 2500;
+    std::string mof;
+    for (int i = 0; i < 700; ++i) {
+        mof += "class T_Short" + std::to_string(i) + " { uint8 P; uint8 M(uint8 A); };\n";
+    }
+    std::string properties;
+    std::string parameters;
+    for (int i = 0; i < kLong; ++i) {
+        properties += "uint32 P" + std::to_string(i) + ";\n";
+        parameters += (i == 0 ? "" : ", ") + std::string("uint16 A") + std::to_string(i);
+    }
+    std::string methods;
+    for (int i = 0; i < kLong; ++i) {
+        methods += "uint8 M" + std::to_string(i) + "();\n";
+    }
+    mof += "class T_Long {\n" + properties + "uint8 Wide(" + parameters + ");\n" + methods + "};\n";
+    mof += "class T_LongSub : T_Long { };\n";
+    const MofRun run({{"main.mof", mof}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    for (const char* file : {"T_Long.xml", "T_LongSub.xml"}) {
+        const std::string text = run.Text(file);
+        std::size_t at = 0;
+        for (int i = 0; i < kLong; ++i) {
+            at = text.find("<PROPERTY NAME=\"P" + std::to_string(i) + "\"", at);
+            ASSERT_NE(at, std::string::npos) << file << " P" << i;
+        }
+        for (int i = 0; i < kLong; ++i) {
+            at = text.find("<PARAMETER NAME=\"A" + std::to_string(i) + "\"", at);
+            ASSERT_NE(at, std::string::npos) << file << " A" << i;
+        }
+        for (int i = 0; i < kLong; ++i) {
+            at = text.find("<METHOD NAME=\"M" + std::to_string(i) + "\"", at);
+            ASSERT_NE(at, std::string::npos) << file << " M" << i;
+        }
+    }
+    EXPECT_NE(run.Text("T_Short699.xml").find("<PARAMETER NAME=\"A\""), std::string::npos);
+}
+
 TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
 {
     const MofRun run = MofRun::WithQualifiers(kHierarchy);
