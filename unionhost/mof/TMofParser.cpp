@@ -68,8 +68,19 @@ struct TNamedBit {
     unsigned int fBit;
 };
 
-const std::size_t kRecentDecls = 61;
+const std::size_t kRecentDecls = 251;
 const std::size_t kNoDecl = static_cast<std::size_t>(-1);
+
+// A hash of every byte: names alike in length and first and last letters
+// (ModelCorrespondence and In) took each other's slot over and over.
+std::size_t RecentSlot(const std::string& name)
+{
+    std::size_t hash = 2166136261U;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return hash % kRecentDecls;
+}
 
 // Values the converter takes without a message whatever their text: those
 // of other types may not fit, and their messages are the resolver's.
@@ -494,7 +505,7 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
         // A string for a string, the most common value by far (descriptions), goes straight in.
         if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
             fToken.fKind == TMofToken::kString) {
-            qualifier.fValue = TCIMValue::FromText(TMofSchema::EType::kString, JoinedStrings());
+            qualifier.fValue = TCIMValue(JoinedStrings()); // a string value as it is: nothing to check
             qualifier.fConverted = true;
         } else {
             QualifierValue(qualifier, decl, Scalar());
@@ -517,14 +528,11 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 // The declaration the resolver will take for the name, if it is declared
 // by now: the first of that name. Lists name the same score of qualifiers
 // over and over, spelled alike: each name's declaration is remembered in a
-// slot chosen by its length and its first and last letters.
+// slot chosen by a hash of its spelling.
 const TMofSchema::TQualifierDecl* TMofParser::FindDecl(const std::string& name)
 {
     const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
-    std::size_t& slot = fRecentDecls[name.empty() ? 0
-                                                  : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                                                     static_cast<unsigned char>(name.back())) %
-                                                        kRecentDecls];
+    std::size_t& slot = fRecentDecls[RecentSlot(name)];
     if (slot != kNoDecl && decls[slot].fName == name) {
         return &decls[slot];
     }
@@ -894,6 +902,12 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
 // Adjacent strings are one, joined in a buffer kept between calls and then copied at their size.
 std::string TMofParser::JoinedStrings()
 {
+    // Most are one string without escapes: copied once, straight from the source.
+    const std::string_view raw = fToken.fText;
+    if (raw.find('\\') == std::string_view::npos && PeekNext().fKind != TMofToken::kString) {
+        Advance();
+        return std::string(raw);
+    }
     fStringText.clear();
     while (fToken.fKind == TMofToken::kString) {
         AppendStringText(fToken, fStringText);
