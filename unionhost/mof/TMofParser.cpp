@@ -71,15 +71,18 @@ struct TNamedBit {
 const std::size_t kRecentDecls = 251;
 const std::size_t kNoDecl = static_cast<std::size_t>(-1);
 
-// A hash of every byte: names alike in length and first and last letters
-// (ModelCorrespondence and In) took each other's slot over and over.
+// By length and the first, middle and last letters: names alike in length
+// and first and last letters (ModelCorrespondence and In) took each other's
+// slot over and over; a hash of every byte costs more than it saves.
 std::size_t RecentSlot(const std::string& name)
 {
-    std::size_t hash = 2166136261U;
-    for (const char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    if (name.empty()) {
+        return 0;
     }
-    return hash % kRecentDecls;
+    const auto letter = [&name](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(name[at]));
+    };
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 + letter(name.size() - 1)) % kRecentDecls;
 }
 
 // Values the converter takes without a message whatever their text: those
@@ -528,7 +531,7 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 // The declaration the resolver will take for the name, if it is declared
 // by now: the first of that name. Lists name the same score of qualifiers
 // over and over, spelled alike: each name's declaration is remembered in a
-// slot chosen by a hash of its spelling.
+// slot chosen by its length and a few of its letters.
 const TMofSchema::TQualifierDecl* TMofParser::FindDecl(const std::string& name)
 {
     const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
