@@ -133,22 +133,9 @@ TMofParser::TMofParser(std::string_view text, unsigned int file, TMofSchema& sch
 {
 }
 
-void TMofParser::Advance()
+void TMofParser::ReportInvalid()
 {
-    if (fToken.Is('{')) {
-        ++fDepth;
-    } else if (fToken.Is('}')) {
-        --fDepth;
-    }
-    if (fHasNext) {
-        fToken = fNext;
-        fHasNext = false;
-    } else {
-        fLexer.Next(fToken);
-    }
-    if (fToken.fKind == TMofToken::kInvalid) {
-        fDiagnostics.Error(At(fToken), fLexer.GetError());
-    }
+    fDiagnostics.Error(At(fToken), fLexer.GetError());
 }
 
 const TMofToken& TMofParser::PeekNext()
@@ -177,15 +164,6 @@ TMofPosition TMofParser::Here() const
 bool TMofParser::IsKeyword(const char* word) const
 {
     return fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, word);
-}
-
-bool TMofParser::AcceptPunctuation(char punctuation)
-{
-    if (!fToken.Is(punctuation)) {
-        return false;
-    }
-    Advance();
-    return true;
 }
 
 void TMofParser::ExpectPunctuation(char punctuation)

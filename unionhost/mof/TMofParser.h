@@ -32,13 +32,35 @@ private:
     struct TSyntaxError {};
     typedef TMofSchema::TLiteral TLiteral;
 
-    // Tokens
-    void Advance();
+    // Tokens. The two run for every token: in the class, so that they inline.
+    void Advance()
+    {
+        if (fToken.fKind == TMofToken::kPunctuation) {
+            fDepth += fToken.fText[0] == '{' ? 1 : fToken.fText[0] == '}' ? -1 : 0;
+        }
+        if (fHasNext) {
+            fToken = fNext;
+            fHasNext = false;
+        } else {
+            fLexer.Next(fToken);
+        }
+        if (fToken.fKind == TMofToken::kInvalid) {
+            ReportInvalid();
+        }
+    }
+    bool AcceptPunctuation(char punctuation)
+    {
+        if (!fToken.Is(punctuation)) {
+            return false;
+        }
+        Advance();
+        return true;
+    }
+    void ReportInvalid();
     const TMofToken& PeekNext();
     TMofPosition Here() const;
     TMofPosition At(const TMofToken& token) const;
     bool IsKeyword(const char* word) const;
-    bool AcceptPunctuation(char punctuation);
     void ExpectPunctuation(char punctuation);
     void ExpectKeyword(const char* word);
     std::string ExpectIdentifier(const char* what);
