@@ -155,6 +155,29 @@ TEST(TMofDiagnosticsTest, IncludesAreReadOnceRelativeToTheirFileAndCyclesReporte
     EXPECT_EQ(run.fCompiler.GetSchema().fQualifierDecls.size(), 1u);
 }
 
+// A member is parsed in its place in the class's list: one that fails, in
+// its value or in a parameter, or turns out a method, leaves no trace there
+// and the members around it whole and in order.
+TEST(TMofDiagnosticsTest, AFailedMemberLeavesTheOthersWholeAndInOrder)
+{
+    const MofRun run =
+        MofRun::WithQualifiers("class A_X {\n  [Key] string Id;\n  uint32 Bad = ;\n  string After;\n"
+                               "  A_X REF Made();\n  uint32 Op([In] string P, uint32 = 3);\n"
+                               "  string Later = \"x\";\n  uint32 Ok([In] string Q);\n  string Tail;\n};\n");
+    EXPECT_EQ(run.fMessages.size(), 3u) << testing::PrintToString(run.fMessages);
+    const TMofSchema::TClass& cimClass = run.fCompiler.GetSchema().fClasses.at(0);
+    std::vector<std::string> properties;
+    for (const TMofSchema::TProperty& property : cimClass.fProperties) {
+        properties.push_back(property.fName);
+    }
+    EXPECT_EQ(properties, (std::vector<std::string>{"Id", "After", "Later", "Tail"}));
+    ASSERT_EQ(cimClass.fMethods.size(), 1u);
+    EXPECT_EQ(cimClass.fMethods[0].fName, "Ok");
+    ASSERT_EQ(cimClass.fMethods[0].fParameters.size(), 1u);
+    EXPECT_EQ(cimClass.fMethods[0].fParameters[0].fName, "Q");
+    EXPECT_EQ(cimClass.fProperties[2].fValue.ToString(), "x");
+}
+
 TEST(TMofDiagnosticsTest, StopsAtTheErrorLimitAndSaysHowManyMore)
 {
     std::string mof;
