@@ -111,6 +111,18 @@ bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
     return false;
 }
 
+// Field by field, not as a braced temporary: the compiler builds one of
+// those on the stack a byte at a time and reads it back whole, which stalls.
+void Add(std::vector<TMofSchema::TQualifierUse>& uses, const TMofSchema::TQualifier& qualifier, bool propagated)
+{
+    TMofSchema::TQualifierUse& use = uses.emplace_back();
+    use.fQualifier = &qualifier;
+    use.fDecl = qualifier.fDecl;
+    use.fPropagated = propagated;
+    use.fToSubclass = (qualifier.fFlavor & Q::kFlavorToSubclass) != 0;
+    use.fOverridable = (qualifier.fFlavor & Q::kFlavorOverridable) != 0;
+}
+
 } // namespace
 
 // Eight bytes a step: a name is hashed on every lookup. Setting bit 5 of
@@ -379,7 +391,7 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const 
     uses.clear();
     for (const TQualifier& qualifier : own) {
         if (qualifier.fValid) {
-            uses.push_back({&qualifier, qualifier.fDecl, false, (qualifier.fFlavor & Q::kFlavorToSubclass) != 0});
+            Add(uses, qualifier, false);
         }
     }
     if (inherited == nullptr) {
@@ -394,10 +406,11 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const 
         const auto mine = std::find_if(uses.begin(), end, [&use](const TMofSchema::TQualifierUse& candidate) {
             return candidate.fDecl == use.fDecl;
         });
-        const TQualifier& parent = *use.fQualifier;
         if (mine == end) {
-            uses.push_back({&parent, use.fDecl, true, true});
-        } else if ((parent.fFlavor & Q::kFlavorOverridable) == 0 && mine->fQualifier->fValue != parent.fValue) {
+            uses.push_back(use);
+            uses.back().fPropagated = true;
+        } else if (!use.fOverridable && mine->fQualifier->fValue != use.fQualifier->fValue) {
+            const TQualifier& parent = *use.fQualifier;
             fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where.ToString() +
                                                              " overrides an inherited value that is "
                                                              "DisableOverride (" +
@@ -418,7 +431,8 @@ template <class TMember> TMofSchema::TQualifierUses TMofResolver::Inherit(const 
     fUseList.clear();
     for (const auto& qualifier : use.fQualifiers) {
         if (qualifier.fToSubclass) {
-            fUseList.push_back({qualifier.fQualifier, qualifier.fDecl, true, true});
+            fUseList.push_back(qualifier);
+            fUseList.back().fPropagated = true;
         }
     }
     return fSchema.fUses.Store(fUseList);
@@ -574,13 +588,23 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
             CheckOverride(member, *parent, where);
             overridden[static_cast<std::size_t>(parent - inherited->data())] = true;
         }
-        all.push_back({&member, &cimClass.fName, false, static_cast<unsigned int>(member.fIndex),
-                       Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where), hash});
+        const TQualifierUses uses = Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where);
+        TMofSchema::TUse<TMember>& own = all.emplace_back();
+        own.fMember = &member;
+        own.fClassOrigin = &cimClass.fName;
+        own.fPropagated = false;
+        own.fIndex = static_cast<unsigned int>(member.fIndex);
+        own.fQualifiers = uses;
+        own.fNameHash = hash;
     }
     for (std::size_t i = 0; i < overridden.size(); ++i) {
         if (!overridden[i]) {
             const auto& use = (*inherited)[i];
-            all.push_back({use.fMember, use.fClassOrigin, true, use.fIndex, Inherit(use), use.fNameHash});
+            TMofSchema::TUse<TMember>& copy = all.emplace_back(use);
+            if (!use.fPropagated) {
+                copy.fPropagated = true;
+                copy.fQualifiers = Inherit(use);
+            }
         }
     }
 }

@@ -140,6 +140,7 @@ struct TMofSchema {
         unsigned int fDecl; // the qualifier's: one declaration, one name
         bool fPropagated;
         bool fToSubclass;
+        bool fOverridable;
     };
 
     // A list of uses in the schema's pool.
