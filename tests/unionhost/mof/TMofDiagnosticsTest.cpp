@@ -94,6 +94,13 @@ const TCase kCases[] = {
      "class A_X {\n  [Key] string Name;\n};\nclass A_Y : A_X {\n  [Override(\"Name\"), Key(false)] string Name;\n};\n",
      {"main.mof:6:22: error: qualifier Key of property A_Y.Name overrides an inherited value that is DisableOverride "
       "(true at main.mof:3:4)"}},
+    {"a DisableOverride given where it is used, overridden two classes down; an equal value is no override",
+     "class A_X {\n  [Description(\"d\") : DisableOverride] string Name;\n"
+     "  [Description(\"k\") : DisableOverride] string Size;\n};\n"
+     "class A_Y : A_X {\n};\n"
+     "class A_Z : A_Y {\n  [Description(\"e\")] string Name;\n  [Description(\"k\")] string Size;\n};\n",
+     {"main.mof:9:4: error: qualifier Description of property A_Z.Name overrides an inherited value that is "
+      "DisableOverride (d at main.mof:3:4)"}},
     {"an override of another type",
      "class A_X {\n  string Name;\n};\nclass A_Y : A_X {\n  [Override(\"Name\")] uint32 Name;\n};\n",
      {"main.mof:6:22: error: type mismatch: property A_Y.Name overrides A_X.Name, which has another type"}},
