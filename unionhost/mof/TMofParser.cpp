@@ -1,6 +1,5 @@
 #include "unionhost/mof/TMofParser.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <utility>
@@ -518,13 +517,9 @@ const TMofSchema::TQualifierDecl* TMofParser::FindDecl(const std::string& name)
         return &decls[slot];
     }
     for (; fDeclsIndexed < decls.size(); ++fDeclsIndexed) {
-        fLowerName = decls[fDeclsIndexed].fName;
-        std::transform(fLowerName.begin(), fLowerName.end(), fLowerName.begin(), Lower);
-        fDecls.emplace(fLowerName, fDeclsIndexed);
+        fDecls.emplace(decls[fDeclsIndexed].fName, fDeclsIndexed);
     }
-    fLowerName = name;
-    std::transform(fLowerName.begin(), fLowerName.end(), fLowerName.begin(), Lower);
-    const auto found = fDecls.find(fLowerName);
+    const auto found = fDecls.find(name);
     if (found == fDecls.end()) {
         return nullptr;
     }

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
 #include "unionhost/mof/TMofLexer.h"
+#include "unionhost/mof/TMofNoCaseName.h"
 #include "unionhost/mof/TMofSchema.h"
 #include "unionhost/mof/TMofValueConverter.h"
 
@@ -111,11 +111,11 @@ private:
     // Qualifier values are converted as they are parsed where their
     // declaration is known, which in schemas it is: declarations come first.
     TMofValueConverter fConverter;
-    std::unordered_map<std::string, std::size_t> fDecls; // by name in lower case, the first of each
+    // By name without case, the first of each: strings, as the declarations move while they are added.
+    TMofNoCaseName::TIndex<std::string> fDecls;
     std::size_t fDeclsIndexed = 0;
     std::vector<std::size_t> fRecentDecls; // see FindDecl
-    std::string fLowerName;
-    std::vector<std::string> fTexts; // a string array's elements, kept from one to the next
+    std::vector<std::string> fTexts;       // a string array's elements, kept from one to the next
     std::vector<TMofPosition> fTextWheres;
     std::vector<std::string_view> fViews;
 };

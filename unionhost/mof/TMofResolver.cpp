@@ -1,8 +1,6 @@
 #include "unionhost/mof/TMofResolver.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
@@ -125,37 +123,6 @@ void Add(std::vector<TMofSchema::TQualifierUse>& uses, const TMofSchema::TQualif
 
 } // namespace
 
-// Eight bytes a step: a name is hashed on every lookup. Setting bit 5 of
-// every byte folds ASCII letters and keeps names that compare alike on one
-// hash; other bytes that it makes alike only share a bucket.
-std::size_t TMofResolver::TNoCaseHash::operator()(std::string_view name) const
-{
-    const std::uint64_t kFold = 0x2020202020202020ULL;
-    const std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = name.size() * kMultiplier;
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + i, sizeof word);
-        hash = (hash ^ (word | kFold)) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    if (i < name.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, name.data() + i, name.size() - i);
-        hash = (hash ^ (word | kFold)) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    return static_cast<std::size_t>(hash);
-}
-
-bool TMofResolver::TNoCaseEqual::operator()(std::string_view one, std::string_view other) const
-{
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-    return one.size() == other.size() &&
-           std::equal(one.begin(), one.end(), other.begin(), [&fold](char l, char r) { return fold(l) == fold(r); });
-}
-
 std::string TMofResolver::TWhere::ToString() const
 {
     std::string text = std::string(fKind) + " " + *fName;
@@ -237,7 +204,7 @@ void TMofResolver::IndexClasses()
 // by its spelling before the index.
 const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name)
 {
-    std::size_t& slot = fRecentClasses[TNoCaseHash()(name) % kRecentClasses];
+    std::size_t& slot = fRecentClasses[TMofNoCaseName::THash()(name) % kRecentClasses];
     if (slot != kNoIndex && fSchema.fClasses[slot].fName == name) {
         return &fSchema.fClasses[slot];
     }
@@ -307,24 +274,11 @@ void TMofResolver::OrderClasses()
     }
 }
 
-// Lists name the same score of qualifiers over and over, spelled alike:
-// each name's declaration is remembered in a slot chosen by its length and
-// its first and last letters, and tried by its spelling before the index.
-const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name)
+// Those the parser could not find: declared after their use.
+const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name) const
 {
-    std::size_t& slot = fRecentDecls[name.empty() ? 0
-                                                  : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                                                     static_cast<unsigned char>(name.back())) %
-                                                        kRecentDecls];
-    if (slot != kNoIndex && fSchema.fQualifierDecls[slot].fName == name) {
-        return &fSchema.fQualifierDecls[slot];
-    }
     const auto found = fDecls.find(name);
-    if (found == fDecls.end()) {
-        return nullptr;
-    }
-    slot = found->second;
-    return &fSchema.fQualifierDecls[found->second];
+    return found == fDecls.end() ? nullptr : &fSchema.fQualifierDecls[found->second];
 }
 
 bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where)
@@ -496,7 +450,7 @@ TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& me
     std::string overrideName;
     const std::string& name = named ? (overrideName = override->fValue.ToString()) : member.fName;
     if (named) {
-        hash = TNoCaseHash()(name);
+        hash = TMofNoCaseName::THash()(name);
     }
     if (inherited != nullptr && filter.MayHold(hash)) {
         for (const auto& use : *inherited) {
@@ -573,7 +527,7 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
         }
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
-        const std::size_t hash = TNoCaseHash()(member.fName);
+        const std::size_t hash = TMofNoCaseName::THash()(member.fName);
         const auto same = [&member](const TMember& other) { return TNoCase::Equal(other.fName, member.fName); };
         if (ownNames.MayHold(hash) &&
             std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {

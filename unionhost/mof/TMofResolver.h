@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofNoCaseName.h"
 #include "unionhost/mof/TMofSchema.h"
 #include "unionhost/mof/TMofValueConverter.h"
 
@@ -71,7 +71,7 @@ private:
     void ResolveClass(TClass& cimClass, const TClass* superClass);
     void ResolveQualifiers(const TQualifierList& qualifiers, unsigned int scope, const TWhere& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
-    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name);
+    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name) const;
     TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
@@ -94,25 +94,16 @@ private:
 
     const TClass* FindClass(const std::string& name);
 
-    // Names compare without case; looked up without making lower-cased
-    // copies. The index holds views of the names in the schema, which stay
-    // where they are while it is resolved.
-    struct TNoCaseHash {
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct TNoCaseEqual {
-        bool operator()(std::string_view one, std::string_view other) const;
-    };
-    typedef std::unordered_map<std::string_view, std::size_t, TNoCaseHash, TNoCaseEqual> TNameIndex;
+    // The index holds views of the names in the schema, which stay where
+    // they are while it is resolved.
+    typedef TMofNoCaseName::TIndex<std::string_view> TNameIndex;
     static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kRecentDecls = 61;
     static constexpr std::size_t kRecentClasses = 61;
 
     TMofSchema& fSchema;
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
     TNameIndex fDecls;
-    std::vector<std::size_t> fRecentDecls = std::vector<std::size_t>(kRecentDecls, kNoIndex); // see FindDecl
     TNameIndex fClasses;
     std::vector<std::size_t> fRecentClasses = std::vector<std::size_t>(kRecentClasses, kNoIndex); // see FindClass
     std::vector<bool> fUsable;       // per class: declared once, its chain sound

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
+namespace NQOVKSV20 {
+
+// MOF names (classes, qualifiers, members) compare without case, ASCII
+// only: hashed and compared here without making lower-cased copies.
+class TMofNoCaseName {
+public:
+    struct THash {
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct TEqual {
+        bool operator()(std::string_view one, std::string_view other) const;
+    };
+    // Each name's index by its spelling without case. Keys are views where
+    // the names stay where they are while it is used, strings where not.
+    template <class TKey> using TIndex = std::unordered_map<TKey, std::size_t, THash, TEqual>;
+};
+
+} // namespace NQOVKSV20
