@@ -32,6 +32,8 @@ for dir in "$build"/bench/*/CMakeFiles/*.dir; do
       >"$results/$name.json" 2>"$results/$name.err"; then
     echo "$name failed; see $results/$name.err" >&2
     status=1
+  elif [ -n "$filter" ] && grep -q "Failed to match any benchmarks" "$results/$name.err"; then
+    rm -f "$results/$name.json" # the filter names none of this program's benchmarks
   fi
 done
 

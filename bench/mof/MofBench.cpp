@@ -25,6 +25,8 @@ using namespace NQOVKSV20;
 
 const double kCompileTarget = 3.0;
 const double kRepositoryBudgetSeconds = 0.5;
+// At ten pairs the median moved by up to a third between runs of one binary.
+const int kPairs = 30;
 
 const TSyntheticMof& Schema()
 {
@@ -123,7 +125,7 @@ void BM_Compile(benchmark::State& state)
 {
     RunPaired(state, [](const std::string& text) { return Bytes(Compile(text)); });
 }
-BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 // For information: each compile on memory given back to the system first.
 void BM_Compile_FreshMemory(benchmark::State& state)
@@ -132,7 +134,7 @@ void BM_Compile_FreshMemory(benchmark::State& state)
         state, [](const std::string& text) { return Bytes(Compile(text)); }, true);
     state.counters.erase("target");
 }
-BENCHMARK(BM_Compile_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Compile_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 // For information: how much of it is parsing and resolving.
 void BM_CompileToModel(benchmark::State& state)
@@ -141,7 +143,7 @@ void BM_CompileToModel(benchmark::State& state)
     state.counters.erase("target");
     state.counters.erase("cimxml_MiB");
 }
-BENCHMARK(BM_CompileToModel)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CompileToModel)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 void BM_Compile_Reference(benchmark::State& state)
 {
@@ -150,7 +152,7 @@ void BM_Compile_Reference(benchmark::State& state)
         benchmark::DoNotOptimize(Tokenize(text));
     }
 }
-BENCHMARK(BM_Compile_Reference)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Compile_Reference)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 // Compile, then load every document in list order into a new repository, as
 // a union namespace is filled; the ratio is the time over the budget.
