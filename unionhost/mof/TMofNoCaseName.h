@@ -19,6 +19,16 @@ public:
     // Each name's index by its spelling without case. Keys are views where
     // the names stay where they are while it is used, strings where not.
     template <class TKey> using TIndex = std::unordered_map<TKey, std::size_t, THash, TEqual>;
+
+    // Names of other lengths or last letters, most in a search, are told apart inline.
+    static bool Equal(std::string_view one, std::string_view other)
+    {
+        return one.size() == other.size() && (one.empty() || Fold(one.back()) == Fold(other.back())) &&
+               TEqual()(one, other);
+    }
+
+private:
+    static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 };
 
 } // namespace NQOVKSV20

@@ -73,7 +73,7 @@ const std::size_t kNoDecl = static_cast<std::size_t>(-1);
 // By length and the first, middle and last letters: names alike in length
 // and first and last letters (ModelCorrespondence and In) took each other's
 // slot over and over; a hash of every byte costs more than it saves.
-std::size_t RecentSlot(const std::string& name)
+std::size_t RecentSlot(std::string_view name)
 {
     if (name.empty()) {
         return 0;
@@ -180,14 +180,19 @@ void TMofParser::ExpectKeyword(const char* word)
     Advance();
 }
 
-std::string TMofParser::ExpectIdentifier(const char* what)
+std::string_view TMofParser::ExpectIdentifier(const char* what)
 {
     if (fToken.fKind != TMofToken::kIdentifier) {
         Fail(what);
     }
-    std::string name(fToken.fText);
+    const std::string_view name = fToken.fText;
     Advance();
     return name;
+}
+
+TMofName TMofParser::ExpectName(const char* what)
+{
+    return fSchema.fNames.Add(ExpectIdentifier(what));
 }
 
 std::string TMofParser::Describe(const TMofToken& token) const
@@ -301,7 +306,7 @@ void TMofParser::Pragma()
     Advance();
     ExpectKeyword("pragma");
     const TMofPosition nameWhere = Here();
-    const std::string name = ExpectIdentifier("a pragma name");
+    const std::string name(ExpectIdentifier("a pragma name"));
     ExpectPunctuation('(');
     if (fToken.fKind != TMofToken::kString) {
         Fail("a string");
@@ -346,7 +351,7 @@ void TMofParser::TypeOrReference(TMofSchema::TProperty& property)
     if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
         SameWord(fNext.fText, "ref")) {
         property.fType = TMofSchema::EType::kReference;
-        property.fReferenceClass = std::string(fToken.fText);
+        property.fReferenceClass = fSchema.fNames.Add(fToken.fText);
         Advance();
         Advance();
     } else {
@@ -377,7 +382,7 @@ void TMofParser::QualifierDeclaration()
     TMofSchema::TQualifierDecl decl;
     Advance();
     decl.fWhere = Here();
-    decl.fName = ExpectIdentifier("a qualifier name");
+    decl.fName = ExpectName("a qualifier name");
     ExpectPunctuation(':');
     decl.fType = DataType();
     ArraySuffix(decl.fArray, decl.fArraySize);
@@ -407,7 +412,7 @@ unsigned int TMofParser::ScopeList()
     unsigned int scope = 0;
     do {
         const TMofPosition where = Here();
-        const std::string name = ExpectIdentifier("a scope");
+        const std::string_view name = ExpectIdentifier("a scope");
         bool known = false;
         for (const TNamedBit& entry : kScopes) {
             if (SameWord(name, entry.fName)) {
@@ -418,7 +423,7 @@ unsigned int TMofParser::ScopeList()
         if (!known) {
             Fail(where, "expected a scope (class, association, indication, property, reference, method, "
                         "parameter or any), found '" +
-                            name + "'");
+                            std::string(name) + "'");
         }
     } while (AcceptPunctuation(','));
     ExpectPunctuation(')');
@@ -435,7 +440,7 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
     unsigned int set = 0;
     do {
         const TMofPosition where = Here();
-        const std::string name = ExpectIdentifier("a flavor");
+        const std::string_view name = ExpectIdentifier("a flavor");
         if (SameWord(name, "EnableOverride")) {
             set |= Q::kFlavorOverridable;
         } else if (SameWord(name, "DisableOverride")) {
@@ -451,7 +456,7 @@ unsigned int TMofParser::FlavorList(bool parenthesised, unsigned int& cleared)
         } else {
             Fail(where, "expected a flavor (EnableOverride, DisableOverride, ToSubclass, Restricted or "
                         "Translatable), found '" +
-                            name + "'");
+                            std::string(name) + "'");
         }
     } while (parenthesised ? AcceptPunctuation(',') : fToken.fKind == TMofToken::kIdentifier);
     if (parenthesised) {
@@ -476,11 +481,13 @@ TMofSchema::TQualifierList TMofParser::QualifierList()
 void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 {
     qualifier.fWhere = Here();
-    qualifier.fName = ExpectIdentifier("a qualifier name");
-    const TMofSchema::TQualifierDecl* decl = FindDecl(qualifier.fName);
+    const std::string_view name = ExpectIdentifier("a qualifier name");
+    const TMofSchema::TQualifierDecl* decl = FindDecl(name);
     if (decl != nullptr) {
         qualifier.fDecl = static_cast<unsigned int>(decl - fSchema.fQualifierDecls.data());
     }
+    // Spelled as declared, as nearly all are: the declaration's name, not a copy.
+    qualifier.fName = decl != nullptr && decl->fName == name ? decl->fName : fSchema.fNames.Add(name);
     if (AcceptPunctuation('(')) {
         // A string for a string, the most common value by far (descriptions), goes straight in.
         if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
@@ -509,7 +516,7 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 // by now: the first of that name. Lists name the same score of qualifiers
 // over and over, spelled alike: each name's declaration is remembered in a
 // slot chosen by its length and a few of its letters.
-const TMofSchema::TQualifierDecl* TMofParser::FindDecl(const std::string& name)
+const TMofSchema::TQualifierDecl* TMofParser::FindDecl(std::string_view name)
 {
     const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
     std::size_t& slot = fRecentDecls[RecentSlot(name)];
@@ -618,10 +625,10 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
     const TMofPosition keyword = Here();
     Advance();
     cimClass.fWhere = Here();
-    cimClass.fName = ExpectIdentifier("a class name");
+    cimClass.fName = ExpectName("a class name");
     if (AcceptPunctuation(':')) {
         cimClass.fSuperWhere = Here();
-        cimClass.fSuperClass = ExpectIdentifier("a superclass name");
+        cimClass.fSuperClass = ExpectName("a superclass name");
     }
     // The keywords association and indication stand for the qualifier of that name.
     if (kind != nullptr) {
@@ -632,7 +639,7 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
         if (!given) {
             fSchema.fQualifiers.Open();
             TMofSchema::TQualifier& implied = fSchema.fQualifiers.Add();
-            implied.fName = kind;
+            implied.fName = TMofName(kind);
             implied.fTrue = true;
             implied.fWhere = keyword;
             for (TMofSchema::TQualifier& qualifier : qualifiers) {
@@ -669,13 +676,13 @@ void TMofParser::ClassFeature()
     }
     TypeOrReference(property);
     property.fWhere = Here();
-    property.fName = ExpectIdentifier("a property or method name");
+    property.fName = ExpectName("a property or method name");
     if (fToken.Is('(')) {
         if (property.fType == TMofSchema::EType::kReference) {
             Fail(property.fTypeWhere, "a method cannot return a reference");
         }
         TMofSchema::TMethod method;
-        method.fName = std::move(property.fName);
+        method.fName = property.fName;
         method.fReturnType = property.fType;
         method.fQualifiers = property.fQualifiers;
         method.fWhere = property.fWhere;
@@ -709,7 +716,7 @@ void TMofParser::Parameter()
     }
     TypeOrReference(parameter);
     parameter.fWhere = Here();
-    parameter.fName = ExpectIdentifier("a parameter name");
+    parameter.fName = ExpectName("a parameter name");
     ArraySuffix(parameter.fArray, parameter.fArraySize);
     Default(parameter);
     fSchema.fParameters.Add(std::move(parameter));
@@ -722,7 +729,7 @@ void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)
     instance.fWhere = Here();
     Advance();
     ExpectKeyword("of");
-    instance.fClassName = ExpectIdentifier("a class name");
+    instance.fClassName = std::string(ExpectIdentifier("a class name"));
     if (IsKeyword("as")) {
         Advance();
         if (fToken.fKind != TMofToken::kAlias) {
@@ -741,7 +748,7 @@ void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)
                 QualifierList(); // property qualifiers of an instance have no place in CIM-XML
             }
             value.fWhere = Here();
-            value.fName = ExpectIdentifier("a property name");
+            value.fName = std::string(ExpectIdentifier("a property name"));
             ExpectPunctuation('=');
             value.fLiteral = Initializer();
             ExpectPunctuation(';');

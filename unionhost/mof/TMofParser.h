@@ -63,7 +63,8 @@ private:
     bool IsKeyword(const char* word) const;
     void ExpectPunctuation(char punctuation);
     void ExpectKeyword(const char* word);
-    std::string ExpectIdentifier(const char* what);
+    std::string_view ExpectIdentifier(const char* what); // a view of the source
+    TMofName ExpectName(const char* what);               // kept in the schema
     [[noreturn]] void Fail(const std::string& expected);
     [[noreturn]] void Fail(const TMofPosition& where, const std::string& text);
     std::string Describe(const TMofToken& token) const;
@@ -77,7 +78,7 @@ private:
     unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
     TMofSchema::TQualifierList QualifierList();
     void Qualifier(TMofSchema::TQualifier& qualifier);
-    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name);
+    const TMofSchema::TQualifierDecl* FindDecl(std::string_view name);
     void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
     TLiteral* Keep(TLiteral literal);
     void Default(TMofSchema::TProperty& property);
@@ -111,8 +112,8 @@ private:
     // Qualifier values are converted as they are parsed where their
     // declaration is known, which in schemas it is: declarations come first.
     TMofValueConverter fConverter;
-    // By name without case, the first of each: strings, as the declarations move while they are added.
-    TMofNoCaseName::TIndex<std::string> fDecls;
+    // By name without case, the first of each.
+    TMofNoCaseName::TIndex<std::string_view> fDecls;
     std::size_t fDeclsIndexed = 0;
     std::vector<std::size_t> fRecentDecls; // see FindDecl
     std::vector<std::string> fTexts;       // a string array's elements, kept from one to the next

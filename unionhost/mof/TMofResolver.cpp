@@ -4,7 +4,6 @@
 
 #include "host/ICIMQualifierDecl.h"
 #include "host/TCIMReference.h"
-#include "host/memory/TNoCase.h"
 
 namespace NQOVKSV20 {
 
@@ -91,7 +90,7 @@ std::string Shown(const TCIMValue& value)
 const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const std::string& name)
 {
     for (const auto& use : uses) {
-        if (TNoCase::Equal(use.fQualifier->fName, name)) {
+        if (TMofNoCaseName::Equal(use.fQualifier->fName, name)) {
             return use.fQualifier;
         }
     }
@@ -102,7 +101,7 @@ const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const
 bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
 {
     for (const auto& qualifier : qualifiers) {
-        if (TNoCase::Equal(qualifier.fName, name)) {
+        if (TMofNoCaseName::Equal(qualifier.fName, name)) {
             return qualifier.fTrue;
         }
     }
@@ -202,7 +201,7 @@ void TMofResolver::IndexClasses()
 // References name a few classes over and over (a job, a managed element):
 // each class found is remembered in a slot by its name's hash, and tried
 // by its spelling before the index.
-const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name)
+const TMofSchema::TClass* TMofResolver::FindClass(std::string_view name)
 {
     std::size_t& slot = fRecentClasses[TMofNoCaseName::THash()(name) % kRecentClasses];
     if (slot != kNoIndex && fSchema.fClasses[slot].fName == name) {
@@ -218,7 +217,7 @@ const TMofSchema::TClass* TMofResolver::FindClass(const std::string& name)
 
 std::size_t TMofResolver::SuperIndex(std::size_t index) const
 {
-    const std::string& name = fSchema.fClasses[index].fSuperClass;
+    const std::string_view name = fSchema.fClasses[index].fSuperClass;
     if (name.empty()) {
         return kNone;
     }
@@ -248,7 +247,7 @@ void TMofResolver::OrderClasses()
         }
         bool usable = true;
         if (at != kNone && state[at] == kOnPath) {
-            std::string cycle = fSchema.fClasses[at].fName;
+            std::string cycle(fSchema.fClasses[at].fName);
             const auto start = std::find(path.begin(), path.end(), at);
             for (auto it = start + 1; it != path.end(); ++it) {
                 cycle += " -> " + fSchema.fClasses[*it].fName;
@@ -275,7 +274,7 @@ void TMofResolver::OrderClasses()
 }
 
 // Those the parser could not find: declared after their use.
-const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(const std::string& name) const
+const TMofSchema::TQualifierDecl* TMofResolver::FindDecl(std::string_view name) const
 {
     const auto found = fDecls.find(name);
     return found == fDecls.end() ? nullptr : &fSchema.fQualifierDecls[found->second];
@@ -435,12 +434,12 @@ template <class TMember>
 const TMofSchema::TUse<TMember>*
 TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
                              const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter,
-                             const char* kind, const std::string& className)
+                             const char* kind, const TMofName& className)
 {
     static const std::string kOverride = "Override";
     const TQualifier* override = nullptr;
     for (const TQualifier& qualifier : qualifiers) {
-        if (qualifier.fValid && TNoCase::Equal(qualifier.fName, kOverride)) {
+        if (qualifier.fValid && TMofNoCaseName::Equal(qualifier.fName, kOverride)) {
             override = &qualifier;
         }
     }
@@ -448,19 +447,20 @@ TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& me
     const bool named = override != nullptr && !override->fValue.IsNull() && !override->fValue.IsArray() &&
                        override->fValue.GetType() == T::kString;
     std::string overrideName;
-    const std::string& name = named ? (overrideName = override->fValue.ToString()) : member.fName;
+    const std::string_view name =
+        named ? std::string_view(overrideName = override->fValue.ToString()) : std::string_view(member.fName);
     if (named) {
         hash = TMofNoCaseName::THash()(name);
     }
     if (inherited != nullptr && filter.MayHold(hash)) {
         for (const auto& use : *inherited) {
-            if (use.fNameHash == hash && TNoCase::Equal(use.fMember->fName, name)) {
+            if (use.fNameHash == hash && TMofNoCaseName::Equal(use.fMember->fName, name)) {
                 return &use;
             }
         }
     }
     if (override != nullptr) {
-        fDiagnostics.Error(override->fWhere, "Override(\"" + name + "\") on " + kind + " " + member.fName +
+        fDiagnostics.Error(override->fWhere, "Override(\"" + std::string(name) + "\") on " + kind + " " + member.fName +
                                                  " of class " + className + ": no superclass has a " + kind +
                                                  " of that name");
     }
@@ -528,7 +528,7 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
         const std::size_t hash = TMofNoCaseName::THash()(member.fName);
-        const auto same = [&member](const TMember& other) { return TNoCase::Equal(other.fName, member.fName); };
+        const auto same = [&member](const TMember& other) { return TMofNoCaseName::Equal(other.fName, member.fName); };
         if (ownNames.MayHold(hash) &&
             std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {
             fDiagnostics.Error(member.fWhere, where.ToString() + " is declared twice");
@@ -618,7 +618,7 @@ void TMofResolver::BindInstance(std::size_t index)
     for (std::size_t i = 0; i < instance.fValues.size(); ++i) {
         TMofSchema::TPropertyValue& value = instance.fValues[i];
         for (const auto& use : cimClass->fAllProperties) {
-            if (TNoCase::Equal(use.fMember->fName, value.fName)) {
+            if (TMofNoCaseName::Equal(use.fMember->fName, value.fName)) {
                 value.fProperty = use.fMember;
             }
         }
@@ -672,7 +672,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
         return false;
     }
     fMakingPath[index] = true;
-    TCIMReference reference(cimClass->fName);
+    TCIMReference reference{std::string(cimClass->fName)};
     bool complete = true;
     for (const auto& use : cimClass->fAllProperties) {
         const TQualifier* key = Find(use.fQualifiers, "Key");
@@ -695,7 +695,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
             complete = false;
             continue;
         }
-        reference.AddKeyBinding(use.fMember->fName, keyValue);
+        reference.AddKeyBinding(std::string(use.fMember->fName), keyValue);
     }
     fMakingPath[index] = false;
     path = complete ? reference.ToString() : std::string();

@@ -43,9 +43,9 @@ private:
     // made into text only when a message is given.
     struct TWhere {
         const char* fKind;
-        const std::string* fName;
-        const std::string* fMember = nullptr; // of a class's member
-        const TWhere* fOf = nullptr;          // of a method's parameter
+        const TMofName* fName;
+        const TMofName* fMember = nullptr; // of a class's member
+        const TWhere* fOf = nullptr;       // of a method's parameter
         std::string ToString() const;
     };
 
@@ -71,7 +71,7 @@ private:
     void ResolveClass(TClass& cimClass, const TClass* superClass);
     void ResolveQualifiers(const TQualifierList& qualifiers, unsigned int scope, const TWhere& where);
     bool ResolveQualifier(TQualifier& qualifier, unsigned int scope, const TWhere& where);
-    const TMofSchema::TQualifierDecl* FindDecl(const std::string& name) const;
+    const TMofSchema::TQualifierDecl* FindDecl(std::string_view name) const;
     TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     bool ResolveType(TProperty& property);
@@ -86,13 +86,13 @@ private:
     const TMofSchema::TUse<TMember>*
     FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
                    const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter, const char* kind,
-                   const std::string& className);
+                   const TMofName& className);
     void ResolveInstances();
     void BindInstance(std::size_t index);
     void ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value);
     bool InstancePath(std::size_t index, bool report, std::string& path);
 
-    const TClass* FindClass(const std::string& name);
+    const TClass* FindClass(std::string_view name);
 
     // The index holds views of the names in the schema, which stay where
     // they are while it is resolved.

@@ -6,11 +6,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/TCIMValue.h"
 #include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofName.h"
 
 namespace NQOVKSV20 {
 
@@ -35,7 +37,7 @@ struct TMofSchema {
     // Flavor bits of ICIMQualifierDecl::EFlavor. What the writer reads comes
     // first, in as few cache lines as it can: the model is cold by then.
     struct TQualifier {
-        std::string fName; // the declaration's spelling once resolved
+        TMofName fName; // the declaration's spelling once resolved
         TCIMValue fValue;
         unsigned int fFlavor = 0;
         unsigned int fDecl = kNoDecl; // the index of its declaration once resolved
@@ -118,11 +120,47 @@ struct TMofSchema {
         std::size_t fOpen = 0; // where the open list starts in the last block
     };
 
+    // Where the names of classes, members and qualifiers live, as long as
+    // the schema: dense in the order parsed, which the resolver and writer
+    // read them in, and in a few large blocks rather than an allocation a
+    // long name (freeing those was a good part of freeing the model).
+    class TNames {
+    public:
+        TMofName Add(std::string_view text)
+        {
+            if (text.empty()) {
+                return TMofName();
+            }
+            if (fLeft < text.size()) {
+                NewBlock(text.size());
+            }
+            char* at = fFree;
+            std::copy(text.begin(), text.end(), at);
+            fFree += text.size();
+            fLeft -= text.size();
+            return TMofName(std::string_view(at, text.size()));
+        }
+
+    private:
+        void NewBlock(std::size_t size)
+        {
+            const std::size_t bytes = std::max(kBlock, size);
+            fBlocks.emplace_back(new char[bytes]);
+            fFree = fBlocks.back().get();
+            fLeft = bytes;
+        }
+
+        static constexpr std::size_t kBlock = 64 * 1024;
+        std::vector<std::unique_ptr<char[]>> fBlocks;
+        char* fFree = nullptr;
+        std::size_t fLeft = 0;
+    };
+
     typedef TList<TQualifier> TQualifierList;
     typedef TPool<TQualifier> TQualifierPool;
 
     struct TQualifierDecl {
-        std::string fName;
+        TMofName fName;
         EType fType = EType::kNull;
         bool fArray = false;
         unsigned int fArraySize = 0;
@@ -182,11 +220,11 @@ struct TMofSchema {
     // A property, a reference or a method's parameter.
     // Written fields first, as in TQualifier.
     struct TProperty {
-        std::string fName;
+        TMofName fName;
         EType fType = EType::kNull;
         bool fArray = false;
         unsigned int fArraySize = 0;
-        std::string fReferenceClass; // for kReference
+        TMofName fReferenceClass; // for kReference
         TCIMValue fValue;
         std::size_t fIndex = 0; // of a class's property: see fMembers
         TQualifierList fQualifiers;
@@ -198,7 +236,7 @@ struct TMofSchema {
     };
 
     struct TMethod {
-        std::string fName;
+        TMofName fName;
         std::size_t fIndex = 0; // see fMembers
         EType fReturnType = EType::kNull;
         TQualifierList fQualifiers;
@@ -210,7 +248,7 @@ struct TMofSchema {
     // first shows an inherited member with the same qualifiers: they share the list.
     template <class TMember> struct TUse {
         const TMember* fMember;
-        const std::string* fClassOrigin;
+        const TMofName* fClassOrigin;
         bool fPropagated;
         unsigned int fIndex; // the member's, here so that the writer need not read the member for it
         TQualifierUses fQualifiers;
@@ -218,8 +256,8 @@ struct TMofSchema {
     };
 
     struct TClass {
-        std::string fName;
-        std::string fSuperClass;
+        TMofName fName;
+        TMofName fSuperClass;
         TQualifierList fQualifiers;
         TList<TProperty> fProperties;
         TList<TMethod> fMethods;
@@ -252,6 +290,7 @@ struct TMofSchema {
         TMofPosition fAliasWhere;
     };
 
+    TNames fNames;
     TQualifierPool fQualifiers;
     TPool<TProperty> fProperties; // of classes
     TPool<TProperty> fParameters; // of methods

@@ -273,7 +273,7 @@ void TMofXmlWriter::Qualifiers(const TMofSchema::TQualifierList& qualifiers)
     }
 }
 
-void TMofXmlWriter::Origin(const std::string& classOrigin, bool propagated)
+void TMofXmlWriter::Origin(std::string_view classOrigin, bool propagated)
 {
     Attribute("CLASSORIGIN", classOrigin);
     if (propagated) {

@@ -39,7 +39,7 @@ private:
     std::string* KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated);
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
     void Qualifiers(const TMofSchema::TQualifierList& qualifiers);
-    void Origin(const std::string& classOrigin, bool propagated);
+    void Origin(std::string_view classOrigin, bool propagated);
     const char* PropertyStart(const TMofSchema::TProperty& property);
     void Property(const TMofSchema::TUse<TMofSchema::TProperty>& use);
     void Parameter(const TMofSchema::TProperty& parameter);

@@ -241,6 +241,45 @@ TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
     EXPECT_NE(run.Text("T_Short699.xml").find("<PARAMETER NAME=\"A\""), std::string::npos);
 }
 
+// Names are kept in blocks of 64 KB in the order parsed: class, superclass,
+// reference class and member names that cross from one block to the next,
+// and one longer than a block, show whole wherever they are written; a
+// qualifier spelled otherwise than declared shows as declared.
+TEST(TMofCompilerTest, NamesStayWholeAcrossTheBlocksTheyAreKeptIn)
+{
+    const auto name = [](const char* prefix, int i, std::size_t size) {
+        std::string text = prefix + std::to_string(i) + "_";
+        text.resize(size, 'n');
+        return text;
+    };
+    const int kClasses = 1500;
+    std::vector<std::string> classes;
+    std::string mof = "Qualifier Q_Mark : boolean = false, Scope(any);\n";
+    for (int i = 0; i < kClasses; ++i) {
+        classes.push_back(name("T_", i, i == 700 ? 70000 : 90 + i % 13));
+        mof += "[q_mARK] class " + classes[i] + (i % 2 == 1 ? " : " + classes[i - 1] : "") + " {\n  " +
+               (i == 0 ? "string" : classes[i - 1] + " REF") + " " + name("P", i, 80) + ";\n};\n";
+    }
+    const MofRun run({{"main.mof", mof}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    for (int i = 1; i < kClasses; ++i) {
+        const std::string text = run.Text(classes[i] + ".xml");
+        const std::string& previous = classes[i - 1];
+        EXPECT_NE(text.find("<CLASS NAME=\"" + classes[i] + "\""), std::string::npos) << i;
+        EXPECT_EQ(text.find("SUPERCLASS=\"" + previous + "\"") != std::string::npos, i % 2 == 1) << i;
+        EXPECT_NE(text.find("<QUALIFIER NAME=\"Q_Mark\""), std::string::npos) << i;
+        const std::string own = "<PROPERTY.REFERENCE NAME=\"" + name("P", i, 80) + "\" REFERENCECLASS=\"" + previous +
+                                "\" CLASSORIGIN=\"" + classes[i] + "\"";
+        EXPECT_NE(text.find(own), std::string::npos) << i;
+        if (i % 2 == 1 && i > 1) {
+            EXPECT_NE(text.find(name("P", i - 1, 80) + "\" REFERENCECLASS=\"" + classes[i - 2] + "\" CLASSORIGIN=\"" +
+                                previous + "\" PROPAGATED=\"true\""),
+                      std::string::npos)
+                << i;
+        }
+    }
+}
+
 TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
 {
     const MofRun run = MofRun::WithQualifiers(kHierarchy);

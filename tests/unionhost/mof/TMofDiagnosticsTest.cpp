@@ -175,7 +175,7 @@ TEST(TMofDiagnosticsTest, AFailedMemberLeavesTheOthersWholeAndInOrder)
     const TMofSchema::TClass& cimClass = run.fCompiler.GetSchema().fClasses.at(0);
     std::vector<std::string> properties;
     for (const TMofSchema::TProperty& property : cimClass.fProperties) {
-        properties.push_back(property.fName);
+        properties.emplace_back(property.fName);
     }
     EXPECT_EQ(properties, (std::vector<std::string>{"Id", "After", "Later", "Tail"}));
     ASSERT_EQ(cimClass.fMethods.size(), 1u);
