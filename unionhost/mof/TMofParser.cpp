@@ -99,21 +99,37 @@ std::size_t LetterSlot(char c)
     return c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : 26;
 }
 
+struct TTypeName {
+    std::string_view fName; // in lower case
+    TMofSchema::EType fType;
+};
+
 // Every type but null and reference (which MOF writes as CLASS REF) whose
-// name, in lower case, starts with the letter: a type is read for every
-// property and parameter.
-const std::vector<TMofSchema::EType>& TypesStartingWith(char first)
+// name, in lower case, starts with the letter, names beside their types: a
+// type is read for every property and parameter.
+const std::vector<TTypeName>& TypesStartingWith(char first)
 {
-    typedef std::array<std::vector<TMofSchema::EType>, 27> TTable;
+    typedef std::array<std::vector<TTypeName>, 27> TTable;
     static const TTable table = []() {
         TTable types;
         for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
             const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
-            types[LetterSlot(name[0])].push_back(static_cast<TMofSchema::EType>(type));
+            types[LetterSlot(name[0])].push_back({name, static_cast<TMofSchema::EType>(type)});
         }
         return types;
     }();
     return table[LetterSlot(first)];
+}
+
+// Text without case against a name in lower case, of the same size.
+bool SameAsLower(std::string_view text, std::string_view lower)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (Lower(text[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const TNamedBit kScopes[] = {
@@ -333,11 +349,10 @@ TMofSchema::EType TMofParser::DataType()
 {
     if (fToken.fKind == TMofToken::kIdentifier) {
         const std::string_view word = fToken.fText;
-        for (const TMofSchema::EType type : TypesStartingWith(Lower(word[0]))) {
-            const std::string_view name = TMofTypeNames::Get(type);
-            if (name.size() == word.size() && SameWord(word, name)) {
+        for (const TTypeName& type : TypesStartingWith(Lower(word[0]))) {
+            if (type.fName.size() == word.size() && SameAsLower(word, type.fName)) {
                 Advance();
-                return type;
+                return type.fType;
             }
         }
     }
