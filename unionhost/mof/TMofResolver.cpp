@@ -152,6 +152,7 @@ void TMofResolver::Resolve(const TClassResolved& resolved)
     ResolveQualifierDecls();
     IndexClasses();
     OrderClasses();
+    fNames.assign(2 * fSchema.fClasses.size(), THashFilter());
     for (const TClass* cimClass : fSchema.fOrder) {
         const std::size_t super = fSuper[static_cast<std::size_t>(cimClass - fSchema.fClasses.data())];
         const TClass* superClass = super == kNone ? nullptr : &fSchema.fClasses[super];
@@ -423,9 +424,15 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
     ResolveQualifiers(cimClass.fQualifiers, scope, where);
     cimClass.fUses = Merge(cimClass.fQualifiers, superClass ? &superClass->fUses : nullptr, where);
     ResolveMembers(cimClass, cimClass.fProperties, cimClass.fAllProperties,
-                   superClass ? &superClass->fAllProperties : nullptr, "property");
+                   superClass ? &superClass->fAllProperties : nullptr, "property", Names(cimClass, 0),
+                   superClass ? &Names(*superClass, 0) : nullptr);
     ResolveMembers(cimClass, cimClass.fMethods, cimClass.fAllMethods, superClass ? &superClass->fAllMethods : nullptr,
-                   "method");
+                   "method", Names(cimClass, 1), superClass ? &Names(*superClass, 1) : nullptr);
+}
+
+TMofResolver::THashFilter& TMofResolver::Names(const TClass& cimClass, std::size_t list)
+{
+    return fNames[2 * static_cast<std::size_t>(&cimClass - fSchema.fClasses.data()) + list];
 }
 
 // The inherited member an own one replaces: the one its Override names, or
@@ -433,7 +440,7 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
 template <class TMember>
 const TMofSchema::TUse<TMember>*
 TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
-                             const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter,
+                             const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter* filter,
                              const char* kind, const TMofName& className)
 {
     static const std::string kOverride = "Override";
@@ -452,7 +459,7 @@ TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& me
     if (named) {
         hash = TMofNoCaseName::THash()(name);
     }
-    if (inherited != nullptr && filter.MayHold(hash)) {
+    if (inherited != nullptr && filter->MayHold(hash)) {
         for (const auto& use : *inherited) {
             if (use.fNameHash == hash && TMofNoCaseName::Equal(use.fMember->fName, name)) {
                 return &use;
@@ -508,18 +515,13 @@ void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TU
 // A class's own properties or methods, then those it inherits and does not override.
 template <class TMember, class TMembers>
 void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
-                                  const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind)
+                                  const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind,
+                                  THashFilter& names, const THashFilter* inheritedNames)
 {
     // Per inherited member: whether an own one replaces it.
     std::vector<bool>& overridden = fOverridden;
     overridden.assign(inherited != nullptr ? inherited->size() : 0, false);
     all.reserve(members.size() + overridden.size());
-    THashFilter inheritedNames;
-    if (!members.empty() && inherited != nullptr) {
-        for (const auto& use : *inherited) {
-            inheritedNames.Add(use.fNameHash);
-        }
-    }
     THashFilter ownNames;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i + kMembersAhead < members.size()) {
@@ -550,6 +552,10 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
         own.fIndex = static_cast<unsigned int>(member.fIndex);
         own.fQualifiers = uses;
         own.fNameHash = hash;
+    }
+    names.Add(ownNames);
+    if (inheritedNames != nullptr) {
+        names.Add(*inheritedNames);
     }
     for (std::size_t i = 0; i < overridden.size(); ++i) {
         if (!overridden[i]) {

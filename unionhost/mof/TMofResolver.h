@@ -51,10 +51,17 @@ private:
 
     // Which name hashes a list may hold, a bit each: most names looked up
     // in a class's inherited members are not among them, and a clear bit
-    // says so without a pass over the list.
+    // says so without a pass over the list. A class's is its own names' and
+    // its superclass's: bits of names it overrides away only cost a pass.
     class THashFilter {
     public:
         void Add(std::size_t hash) { fBits[Word(hash)] |= Bit(hash); }
+        void Add(const THashFilter& other)
+        {
+            for (std::size_t i = 0; i < kWords; ++i) {
+                fBits[i] |= other.fBits[i];
+            }
+        }
         bool MayHold(std::size_t hash) const { return (fBits[Word(hash)] & Bit(hash)) != 0; }
 
     private:
@@ -81,11 +88,13 @@ private:
     void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const TWhere&) {}
     template <class TMember, class TMembers>
     void ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
-                        const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind);
+                        const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind, THashFilter& names,
+                        const THashFilter* inheritedNames);
+    THashFilter& Names(const TClass& cimClass, std::size_t list);
     template <class TMember>
     const TMofSchema::TUse<TMember>*
     FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
-                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter& filter, const char* kind,
+                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter* filter, const char* kind,
                    const TMofName& className);
     void ResolveInstances();
     void BindInstance(std::size_t index);
@@ -113,6 +122,7 @@ private:
     std::vector<bool> fMakingPath;
     std::vector<TMofSchema::TQualifierUse> fUseList; // a list being made, before it goes to the pool
     std::vector<bool> fOverridden;                   // see ResolveMembers
+    std::vector<THashFilter> fNames;                 // two a class: its properties' and methods' names
 };
 
 } // namespace NQOVKSV20
