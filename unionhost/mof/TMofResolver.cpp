@@ -518,10 +518,10 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
                                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind,
                                   THashFilter& names, const THashFilter* inheritedNames)
 {
-    // Per inherited member: whether an own one replaces it.
-    std::vector<bool>& overridden = fOverridden;
-    overridden.assign(inherited != nullptr ? inherited->size() : 0, false);
-    all.reserve(members.size() + overridden.size());
+    // The places of the inherited members that own ones replace.
+    std::vector<std::size_t>& overridden = fOverridden;
+    overridden.clear();
+    all.reserve(members.size() + (inherited != nullptr ? inherited->size() : 0));
     THashFilter ownNames;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i + kMembersAhead < members.size()) {
@@ -542,7 +542,7 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
             FindOverridden(member.fQualifiers, member, hash, inherited, inheritedNames, kind, cimClass.fName);
         if (parent != nullptr) {
             CheckOverride(member, *parent, where);
-            overridden[static_cast<std::size_t>(parent - inherited->data())] = true;
+            overridden.push_back(static_cast<std::size_t>(parent - inherited->data()));
         }
         const TQualifierUses uses = Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where);
         TMofSchema::TUse<TMember>& own = all.emplace_back();
@@ -557,15 +557,33 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
     if (inheritedNames != nullptr) {
         names.Add(*inheritedNames);
     }
-    for (std::size_t i = 0; i < overridden.size(); ++i) {
-        if (!overridden[i]) {
-            const auto& use = (*inherited)[i];
-            TMofSchema::TUse<TMember>& copy = all.emplace_back(use);
-            if (!use.fPropagated) {
-                copy.fPropagated = true;
-                copy.fQualifiers = Inherit(use);
-            }
+    if (inherited != nullptr) {
+        Inherit(*inherited, all);
+    }
+}
+
+// The superclass's members that no own one replaces: its own ones made
+// propagated, then the runs of those it inherited itself, copied whole.
+template <class TMember>
+void TMofResolver::Inherit(const std::vector<TMofSchema::TUse<TMember>>& inherited,
+                           std::vector<TMofSchema::TUse<TMember>>& all)
+{
+    std::vector<std::size_t>& overridden = fOverridden;
+    std::sort(overridden.begin(), overridden.end());
+    overridden.push_back(inherited.size());
+    std::size_t from = 0;
+    for (const std::size_t to : overridden) {
+        // A class's own members come first in its list, and only they are not propagated yet.
+        for (; from < to && !inherited[from].fPropagated; ++from) {
+            TMofSchema::TUse<TMember>& copy = all.emplace_back(inherited[from]);
+            copy.fPropagated = true;
+            copy.fQualifiers = Inherit(inherited[from]);
         }
+        if (from < to) {
+            all.insert(all.end(), inherited.begin() + static_cast<std::ptrdiff_t>(from),
+                       inherited.begin() + static_cast<std::ptrdiff_t>(to));
+        }
+        from = std::max(from, to + 1);
     }
 }
 

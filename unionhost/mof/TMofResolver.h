@@ -81,6 +81,8 @@ private:
     const TMofSchema::TQualifierDecl* FindDecl(std::string_view name) const;
     TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
+    template <class TMember>
+    void Inherit(const std::vector<TMofSchema::TUse<TMember>>& inherited, std::vector<TMofSchema::TUse<TMember>>& all);
     bool ResolveType(TProperty& property);
     void ResolveMember(TProperty& property, const TWhere& where);
     void ResolveMember(TMethod& method, const TWhere& where);
@@ -121,7 +123,7 @@ private:
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;
     std::vector<TMofSchema::TQualifierUse> fUseList; // a list being made, before it goes to the pool
-    std::vector<bool> fOverridden;                   // see ResolveMembers
+    std::vector<std::size_t> fOverridden;            // see ResolveMembers
     std::vector<THashFilter> fNames;                 // two a class: its properties' and methods' names
 };
 
