@@ -1,5 +1,6 @@
 #include "unionhost/mof/TMofXmlWriter.h"
 
+#include <cstring>
 #include <sstream>
 
 #ifdef __SSE2__
@@ -133,9 +134,11 @@ void TMofXmlWriter::Text(std::string_view text)
 
 void TMofXmlWriter::Attribute(std::string_view name, std::string_view value)
 {
-    fOut += ' ';
-    fOut += name;
-    fOut += "=\"";
+    char* out = fOut.Room(name.size() + 3);
+    out[0] = ' ';
+    std::memcpy(out + 1, name.data(), name.size());
+    std::memcpy(out + 1 + name.size(), "=\"", 2);
+    fOut.Advance(name.size() + 3);
     Text(value);
     fOut += '"';
 }
@@ -273,9 +276,18 @@ void TMofXmlWriter::Qualifiers(const TMofSchema::TQualifierList& qualifiers)
     }
 }
 
+// A class's members come one after another with its name as their origin:
+// the attribute is made once for them and copied.
 void TMofXmlWriter::Origin(std::string_view classOrigin, bool propagated)
 {
-    Attribute("CLASSORIGIN", classOrigin);
+    if (fOriginClass == classOrigin && !fOrigin.empty()) {
+        fOut += fOrigin;
+    } else {
+        const std::size_t start = fOut.GetSize();
+        Attribute("CLASSORIGIN", classOrigin);
+        fOriginClass = classOrigin;
+        fOrigin.assign(fOut.GetData() + start, fOut.GetSize() - start);
+    }
     if (propagated) {
         fOut += " PROPAGATED=\"true\"";
     }

@@ -80,6 +80,8 @@ private:
     std::vector<TSplice> fSplices;
     std::vector<TFirst> fFirsts;
     std::vector<TKept> fKept; // by the member's index
+    std::string fOriginClass; // the class whose CLASSORIGIN attribute is fOrigin
+    std::string fOrigin;
 };
 
 } // namespace NQOVKSV20
