@@ -101,6 +101,18 @@ std::size_t CopyPlainRun(std::string_view text, char* out)
         const unsigned int mask = static_cast<unsigned int>(Specials(bytes)) >> (i - last);
         return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
     }
+    if (size >= 8) {
+        // Names mostly: the first and the last eight bytes, which overlap, in one step.
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data()));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + size - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 8), last);
+        const unsigned int mask = static_cast<unsigned int>(Specials(_mm_unpacklo_epi64(first, last)));
+        if ((mask & 0xFF) != 0) {
+            return static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        return mask != 0 ? size - 8 + static_cast<std::size_t>(__builtin_ctz(mask >> 8)) : size;
+    }
 #endif
     for (; i < size && Plain(text[i]); ++i) {
         out[i] = text[i];

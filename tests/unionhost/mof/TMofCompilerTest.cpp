@@ -394,8 +394,9 @@ TEST(TMofCompilerTest, EveryLiteralFormBecomesItsCimXmlValue)
     }
 }
 
-// The writer copies text sixteen bytes at a time while it looks for what to
-// escape: each length around those steps, with a byte to escape at each
+// The writer copies text sixteen bytes at a time (a shorter one of eight
+// or more as two overlapping halves) while it looks for what to escape:
+// each length around those steps, with a byte to escape at each
 // place in it (or none), comes out as the host program's writer escapes it.
 TEST(TMofCompilerTest, TextIsEscapedWhereverItsSpecialBytesFall)
 {
