@@ -166,8 +166,10 @@ void TMofResolver::Resolve(const TClassResolved& resolved)
 
 void TMofResolver::ResolveQualifierDecls()
 {
+    fOverrideDecls.assign(fSchema.fQualifierDecls.size(), false);
     for (std::size_t i = 0; i < fSchema.fQualifierDecls.size(); ++i) {
         TMofSchema::TQualifierDecl& decl = fSchema.fQualifierDecls[i];
+        fOverrideDecls[i] = TMofNoCaseName::Equal(decl.fName, "Override");
         const auto inserted = fDecls.emplace(decl.fName, i);
         if (!inserted.second) {
             fDiagnostics.Error(decl.fWhere,
@@ -443,10 +445,9 @@ TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& me
                              const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter* filter,
                              const char* kind, const TMofName& className)
 {
-    static const std::string kOverride = "Override";
     const TQualifier* override = nullptr;
     for (const TQualifier& qualifier : qualifiers) {
-        if (qualifier.fValid && TMofNoCaseName::Equal(qualifier.fName, kOverride)) {
+        if (qualifier.fValid && fOverrideDecls[qualifier.fDecl]) {
             override = &qualifier;
         }
     }
