@@ -110,9 +110,8 @@ bool Declares(const TMofSchema::TQualifierList& qualifiers, const char* name)
 
 // Field by field, not as a braced temporary: the compiler builds one of
 // those on the stack a byte at a time and reads it back whole, which stalls.
-void Add(std::vector<TMofSchema::TQualifierUse>& uses, const TMofSchema::TQualifier& qualifier, bool propagated)
+void Add(TMofSchema::TQualifierUse& use, const TMofSchema::TQualifier& qualifier, bool propagated)
 {
-    TMofSchema::TQualifierUse& use = uses.emplace_back();
     use.fQualifier = &qualifier;
     use.fDecl = qualifier.fDecl;
     use.fPropagated = propagated;
@@ -343,28 +342,27 @@ void TMofResolver::ResolveQualifiers(const TQualifierList& qualifiers, unsigned 
 TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const TQualifierUses* inherited,
                                                const TWhere& where)
 {
-    std::vector<TMofSchema::TQualifierUse>& uses = fUseList;
-    uses.clear();
+    TMofSchema::TQualifierUse* const begin = fSchema.fUses.Open(own.size() + (inherited ? inherited->size() : 0));
+    TMofSchema::TQualifierUse* end = begin;
     for (const TQualifier& qualifier : own) {
         if (qualifier.fValid) {
-            Add(uses, qualifier, false);
+            Add(*end++, qualifier, false);
         }
     }
     if (inherited == nullptr) {
-        return fSchema.fUses.Store(uses);
+        return fSchema.fUses.Close(end);
     }
-    const std::size_t ownCount = uses.size();
+    TMofSchema::TQualifierUse* const ownEnd = end;
     for (const auto& use : *inherited) {
         if (!use.fToSubclass) {
             continue;
         }
-        const auto end = uses.begin() + static_cast<std::ptrdiff_t>(ownCount);
-        const auto mine = std::find_if(uses.begin(), end, [&use](const TMofSchema::TQualifierUse& candidate) {
-            return candidate.fDecl == use.fDecl;
-        });
-        if (mine == end) {
-            uses.push_back(use);
-            uses.back().fPropagated = true;
+        const auto mine = std::find_if(
+            begin, ownEnd, [&use](const TMofSchema::TQualifierUse& candidate) { return candidate.fDecl == use.fDecl; });
+        if (mine == ownEnd) {
+            *end = use;
+            end->fPropagated = true;
+            ++end;
         } else if (!use.fOverridable && mine->fQualifier->fValue != use.fQualifier->fValue) {
             const TQualifier& parent = *use.fQualifier;
             fDiagnostics.Error(mine->fQualifier->fWhere, "qualifier " + parent.fName + " of " + where.ToString() +
@@ -374,7 +372,7 @@ TMofSchema::TQualifierUses TMofResolver::Merge(const TQualifierList& own, const 
                                                              fDiagnostics.Where(parent.fWhere) + ")");
         }
     }
-    return fSchema.fUses.Store(uses);
+    return fSchema.fUses.Close(end);
 }
 
 // An inherited member's qualifiers as its subclass shows them: those that go
@@ -384,14 +382,15 @@ template <class TMember> TMofSchema::TQualifierUses TMofResolver::Inherit(const 
     if (use.fPropagated) {
         return use.fQualifiers;
     }
-    fUseList.clear();
+    TMofSchema::TQualifierUse* end = fSchema.fUses.Open(use.fQualifiers.size());
     for (const auto& qualifier : use.fQualifiers) {
         if (qualifier.fToSubclass) {
-            fUseList.push_back(qualifier);
-            fUseList.back().fPropagated = true;
+            *end = qualifier;
+            end->fPropagated = true;
+            ++end;
         }
     }
-    return fSchema.fUses.Store(fUseList);
+    return fSchema.fUses.Close(end);
 }
 
 bool TMofResolver::ResolveType(TProperty& property)

@@ -122,10 +122,9 @@ private:
     TNameIndex fAliases;
     std::vector<const TClass*> fInstanceClasses; // null for an instance in error
     std::vector<bool> fMakingPath;
-    std::vector<TMofSchema::TQualifierUse> fUseList; // a list being made, before it goes to the pool
-    std::vector<std::size_t> fOverridden;            // see ResolveMembers
-    std::vector<bool> fOverrideDecls;                // per qualifier declaration: whether it is Override's
-    std::vector<THashFilter> fNames;                 // two a class: its properties' and methods' names
+    std::vector<std::size_t> fOverridden; // see ResolveMembers
+    std::vector<bool> fOverrideDecls;     // per qualifier declaration: whether it is Override's
+    std::vector<THashFilter> fNames;      // two a class: its properties' and methods' names
 };
 
 } // namespace NQOVKSV20

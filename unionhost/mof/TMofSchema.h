@@ -191,23 +191,34 @@ struct TMofSchema {
     };
 
     // Where the lists of uses live, as long as the schema: in large blocks,
-    // each list in one, rather than an allocation a list.
+    // each list in one, rather than an allocation a list. A list is made in
+    // place: Open gives room for as many uses as it may have, Close keeps
+    // those written, one list at a time.
     class TUsePool {
     public:
-        TQualifierUses Store(const std::vector<TQualifierUse>& uses)
+        TQualifierUse* Open(std::size_t most)
         {
-            if (uses.empty()) {
-                return TQualifierUses();
+            if (most == 0 && fBlocks.empty()) {
+                return nullptr;
             }
-            if (fBlocks.empty() || fSize - fUsed < uses.size()) {
-                fSize = std::max(kBlock, uses.size());
+            if (fBlocks.empty() || fSize - fUsed < most) {
+                fSize = std::max(kBlock, most);
                 fBlocks.emplace_back(new TQualifierUse[fSize]);
                 fUsed = 0;
             }
-            TQualifierUse* begin = fBlocks.back().get() + fUsed;
-            std::copy(uses.begin(), uses.end(), begin);
-            fUsed += uses.size();
-            return TQualifierUses{begin, begin + uses.size()};
+            return fBlocks.back().get() + fUsed;
+        }
+        TQualifierUses Close(const TQualifierUse* end)
+        {
+            if (fBlocks.empty()) {
+                return TQualifierUses();
+            }
+            const TQualifierUse* begin = fBlocks.back().get() + fUsed;
+            if (end == begin) {
+                return TQualifierUses();
+            }
+            fUsed = static_cast<std::size_t>(end - fBlocks.back().get());
+            return TQualifierUses{begin, end};
         }
 
     private:
