@@ -144,15 +144,33 @@ void TMofXmlWriter::Text(std::string_view text)
     }
 }
 
+// Most text needs no escape: then what comes before and after it goes
+// into the same room, in one step, the two of a size known here.
+template <std::size_t kBefore, std::size_t kAfter>
+void TMofXmlWriter::Enclosed(const char (&before)[kBefore], std::string_view text, const char (&after)[kAfter])
+{
+    const std::size_t beforeSize = kBefore - 1;
+    const std::size_t afterSize = kAfter - 1;
+    char* out = fOut.Room(beforeSize + text.size() + 16 + afterSize);
+    std::memcpy(out, before, beforeSize);
+    const std::size_t run = CopyPlainRun(text, out + beforeSize);
+    if (run == text.size()) {
+        std::memcpy(out + beforeSize + run, after, afterSize);
+        fOut.Advance(beforeSize + run + afterSize);
+        return;
+    }
+    fOut.Advance(beforeSize + run);
+    Text(text.substr(run));
+    fOut.Append(after, afterSize);
+}
+
 void TMofXmlWriter::Attribute(std::string_view name, std::string_view value)
 {
-    char* out = fOut.Room(name.size() + 3);
+    char* out = fOut.Room(name.size() + 2);
     out[0] = ' ';
     std::memcpy(out + 1, name.data(), name.size());
-    std::memcpy(out + 1 + name.size(), "=\"", 2);
-    fOut.Advance(name.size() + 3);
-    Text(value);
-    fOut += '"';
+    fOut.Advance(name.size() + 1);
+    Enclosed("=\"", value, "\"");
 }
 
 // A type's name needs no escape.
@@ -197,9 +215,7 @@ void TMofXmlWriter::Value(const TCIMValue& value)
     }
     const std::size_t count = value.IsArray() ? value.GetElementCount() : 1;
     for (std::size_t i = 0; i < count; ++i) {
-        fOut += "<VALUE>";
-        Text(value.GetElement(i));
-        fOut += "</VALUE>";
+        Enclosed("<VALUE>", value.GetElement(i), "</VALUE>");
     }
     if (value.IsArray()) {
         fOut += "</VALUE.ARRAY>";

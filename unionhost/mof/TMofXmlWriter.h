@@ -32,6 +32,8 @@ private:
     void Attribute(std::string_view name, std::string_view value);
     void Type(std::string_view name);
     void Text(std::string_view text);
+    template <std::size_t kBefore, std::size_t kAfter>
+    void Enclosed(const char (&before)[kBefore], std::string_view text, const char (&after)[kAfter]);
     void Value(const TCIMValue& value);
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
