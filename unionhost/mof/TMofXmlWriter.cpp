@@ -18,6 +18,7 @@ namespace {
 
 typedef ICIMQualifierDecl Q;
 typedef TCIMValue::TCIMType T;
+using namespace std::string_view_literals;
 
 // What a byte of text becomes in CIM-XML: kKept for a byte kept as it is,
 // kChecked for one TCimXmlWriter decides on (control characters and bytes
@@ -383,11 +384,11 @@ template <class TWrite> void TMofXmlWriter::Inherited(std::size_t member, bool p
 }
 
 // The start tag of a property's element up to its origin; gives the element's name.
-const char* TMofXmlWriter::PropertyStart(const TMofSchema::TProperty& property)
+std::string_view TMofXmlWriter::PropertyStart(const TMofSchema::TProperty& property)
 {
-    const char* element = property.fType == T::kReference ? "PROPERTY.REFERENCE"
-                          : property.fArray               ? "PROPERTY.ARRAY"
-                                                          : "PROPERTY";
+    const std::string_view element = property.fType == T::kReference ? "PROPERTY.REFERENCE"sv
+                                     : property.fArray               ? "PROPERTY.ARRAY"sv
+                                                                     : "PROPERTY"sv;
     fOut += '<';
     fOut += element;
     Attribute("NAME", property.fName);
@@ -405,7 +406,7 @@ const char* TMofXmlWriter::PropertyStart(const TMofSchema::TProperty& property)
 void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
 {
     const TMofSchema::TProperty& property = *use.fMember;
-    const char* element = PropertyStart(property);
+    const std::string_view element = PropertyStart(property);
     Origin(*use.fClassOrigin, use.fPropagated);
     fOut += '>';
     Qualifiers(use.fQualifiers);
@@ -418,8 +419,9 @@ void TMofXmlWriter::Property(const TMofSchema::TUse<TMofSchema::TProperty>& use)
 void TMofXmlWriter::Parameter(const TMofSchema::TProperty& parameter)
 {
     const bool reference = parameter.fType == T::kReference;
-    const char* element = reference ? (parameter.fArray ? "PARAMETER.REFARRAY" : "PARAMETER.REFERENCE")
-                                    : (parameter.fArray ? "PARAMETER.ARRAY" : "PARAMETER");
+    // Names of known length: the writer appends each twice.
+    const std::string_view element = reference ? (parameter.fArray ? "PARAMETER.REFARRAY"sv : "PARAMETER.REFERENCE"sv)
+                                               : (parameter.fArray ? "PARAMETER.ARRAY"sv : "PARAMETER"sv);
     fOut += '<';
     fOut += element;
     Attribute("NAME", parameter.fName);
@@ -510,7 +512,7 @@ void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)
     fOut += ">\n";
     Qualifiers(instance.fQualifiers);
     for (const auto& value : instance.fValues) {
-        const char* element = PropertyStart(*value.fProperty);
+        const std::string_view element = PropertyStart(*value.fProperty);
         fOut += '>';
         Value(value.fValue);
         fOut += "</";

@@ -42,7 +42,7 @@ private:
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
     void Qualifiers(const TMofSchema::TQualifierList& qualifiers);
     void Origin(std::string_view classOrigin, bool propagated);
-    const char* PropertyStart(const TMofSchema::TProperty& property);
+    std::string_view PropertyStart(const TMofSchema::TProperty& property);
     void Property(const TMofSchema::TUse<TMofSchema::TProperty>& use);
     void Parameter(const TMofSchema::TProperty& parameter);
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
