@@ -177,9 +177,11 @@ void TMofXmlWriter::Attribute(std::string_view name, std::string_view value)
 // A type's name needs no escape.
 void TMofXmlWriter::Type(std::string_view name)
 {
-    fOut += " TYPE=\"";
-    fOut += name;
-    fOut += '"';
+    char* out = fOut.Room(name.size() + 8);
+    std::memcpy(out, " TYPE=\"", 7);
+    std::memcpy(out + 7, name.data(), name.size());
+    out[7 + name.size()] = '"';
+    fOut.Advance(name.size() + 8);
 }
 
 void TMofXmlWriter::Begin()
@@ -275,6 +277,17 @@ std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, b
 
 void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated)
 {
+    // Nearly every qualifier finds its start tag kept.
+    if (qualifier.fDecl < fQualifierStarts.size()) {
+        const TQualifierStarts& starts = fQualifierStarts[qualifier.fDecl];
+        const std::string& text = starts.fText[propagated ? 1 : 0];
+        if (starts.fType == qualifier.fValue.GetType() && starts.fFlavor == qualifier.fFlavor && !text.empty()) {
+            fOut += text;
+            Value(qualifier.fValue);
+            fOut += "</QUALIFIER>";
+            return;
+        }
+    }
     std::string* kept = KeptStart(qualifier, propagated);
     if (kept != nullptr && !kept->empty()) {
         fOut += *kept;
