@@ -256,7 +256,22 @@ void TMofXmlWriter::QualifierStart(const TMofSchema::TQualifier& qualifier, bool
 
 // Where the qualifier's start tag is kept, empty until it is first written;
 // null for one of another type or flavor than its declaration's first.
-std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated)
+// The start tag kept for the qualifier's declaration, type and flavor, or
+// null: nearly every qualifier finds one.
+inline const std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated) const
+{
+    if (qualifier.fDecl >= fQualifierStarts.size()) {
+        return nullptr;
+    }
+    const TQualifierStarts& starts = fQualifierStarts[qualifier.fDecl];
+    const std::string& text = starts.fText[propagated ? 1 : 0];
+    const bool alike = starts.fType == qualifier.fValue.GetType() && starts.fFlavor == qualifier.fFlavor;
+    return alike && !text.empty() ? &text : nullptr;
+}
+
+// Where to keep the start tag about to be written, or null where it cannot
+// be kept: no declaration, or another type or flavor than the first seen.
+std::string* TMofXmlWriter::StartToKeep(const TMofSchema::TQualifier& qualifier, bool propagated)
 {
     if (qualifier.fDecl == TMofSchema::kNoDecl) {
         return nullptr;
@@ -277,25 +292,14 @@ std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, b
 
 void TMofXmlWriter::Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated)
 {
-    // Nearly every qualifier finds its start tag kept.
-    if (qualifier.fDecl < fQualifierStarts.size()) {
-        const TQualifierStarts& starts = fQualifierStarts[qualifier.fDecl];
-        const std::string& text = starts.fText[propagated ? 1 : 0];
-        if (starts.fType == qualifier.fValue.GetType() && starts.fFlavor == qualifier.fFlavor && !text.empty()) {
-            fOut += text;
-            Value(qualifier.fValue);
-            fOut += "</QUALIFIER>";
-            return;
-        }
-    }
-    std::string* kept = KeptStart(qualifier, propagated);
-    if (kept != nullptr && !kept->empty()) {
+    if (const std::string* kept = KeptStart(qualifier, propagated)) {
         fOut += *kept;
     } else {
+        std::string* keep = StartToKeep(qualifier, propagated);
         const std::size_t start = fOut.GetSize();
         QualifierStart(qualifier, propagated);
-        if (kept != nullptr) {
-            kept->assign(fOut.GetData() + start, fOut.GetSize() - start);
+        if (keep != nullptr) {
+            keep->assign(fOut.GetData() + start, fOut.GetSize() - start);
         }
     }
     Value(qualifier.fValue);

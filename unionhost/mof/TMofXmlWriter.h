@@ -38,7 +38,8 @@ private:
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
     void QualifierStart(const TMofSchema::TQualifier& qualifier, bool propagated);
-    std::string* KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated);
+    const std::string* KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated) const;
+    std::string* StartToKeep(const TMofSchema::TQualifier& qualifier, bool propagated);
     void Qualifiers(const TMofSchema::TQualifierUses& uses);
     void Qualifiers(const TMofSchema::TQualifierList& qualifiers);
     void Origin(std::string_view classOrigin, bool propagated);
