@@ -87,7 +87,7 @@ std::string Shown(const TCIMValue& value)
     return text + "}";
 }
 
-const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, const std::string& name)
+const TMofSchema::TQualifier* Find(const TMofSchema::TQualifierUses& uses, std::string_view name)
 {
     for (const auto& use : uses) {
         if (TMofNoCaseName::Equal(use.fQualifier->fName, name)) {
