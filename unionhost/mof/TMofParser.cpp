@@ -362,7 +362,7 @@ TMofSchema::EType TMofParser::DataType()
 // A data type, or CLASS REF.
 void TMofParser::TypeOrReference(TMofSchema::TProperty& property)
 {
-    property.fTypeWhere = Here();
+    property.SetTypeWhere(Here());
     if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
         SameWord(fNext.fText, "ref")) {
         property.fType = TMofSchema::EType::kReference;
@@ -563,10 +563,10 @@ void TMofParser::QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSch
     qualifier.fLiteral = Keep(std::move(literal));
 }
 
-TMofSchema::TLiteral* TMofParser::Keep(TLiteral literal)
+unsigned int TMofParser::Keep(TLiteral literal)
 {
     fSchema.fLiterals.push_back(std::move(literal));
-    return &fSchema.fLiterals.back();
+    return static_cast<unsigned int>(fSchema.fLiterals.size() - 1);
 }
 
 // A property's or parameter's value, as QualifierValue does it.
@@ -694,7 +694,7 @@ void TMofParser::ClassFeature()
     property.fName = ExpectName("a property or method name");
     if (fToken.Is('(')) {
         if (property.fType == TMofSchema::EType::kReference) {
-            Fail(property.fTypeWhere, "a method cannot return a reference");
+            Fail(property.TypeWhere(), "a method cannot return a reference");
         }
         TMofSchema::TMethod method;
         method.fName = property.fName;
@@ -711,14 +711,14 @@ void TMofParser::ClassFeature()
         method.fParameters = fSchema.fParameters.Close();
         ExpectPunctuation(')');
         ExpectPunctuation(';');
-        method.fIndex = fSchema.fMembers++;
+        method.fIndex = static_cast<unsigned int>(fSchema.fMembers++);
         fSchema.fMethods.Add(std::move(method));
         return;
     }
     ArraySuffix(property.fArray, property.fArraySize);
     Default(property);
     ExpectPunctuation(';');
-    property.fIndex = fSchema.fMembers++;
+    property.fIndex = static_cast<unsigned int>(fSchema.fMembers++);
     fSchema.fProperties.Add(std::move(property));
 }
 

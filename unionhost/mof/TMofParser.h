@@ -80,7 +80,7 @@ private:
     void Qualifier(TMofSchema::TQualifier& qualifier);
     const TMofSchema::TQualifierDecl* FindDecl(std::string_view name);
     void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
-    TLiteral* Keep(TLiteral literal);
+    unsigned int Keep(TLiteral literal); // its index in the schema's literals
     void Default(TMofSchema::TProperty& property);
     void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);

@@ -302,15 +302,16 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
                                                  where.ToString() + "); its scope is " + Scopes(decl.fScope));
         return false;
     }
-    if (qualifier.fLiteral == nullptr && !qualifier.fConverted) {
+    TMofSchema::TLiteral* literal = fSchema.Literal(qualifier.fLiteral);
+    if (literal == nullptr && !qualifier.fConverted) {
         if (decl.fType == T::kBoolean && !decl.fArray) {
             qualifier.fValue = TCIMValue(true);
         } else {
             qualifier.fValue = decl.fValue;
         }
-    } else if (qualifier.fLiteral != nullptr &&
+    } else if (literal != nullptr &&
                !fConverter.Convert(
-                   *qualifier.fLiteral, decl.fType, decl.fArray, decl.fArraySize,
+                   *literal, decl.fType, decl.fArray, decl.fArraySize,
                    [&decl, &where]() { return "qualifier " + decl.fName + " of " + where.ToString(); },
                    qualifier.fValue)) {
         return false;
@@ -401,7 +402,7 @@ bool TMofResolver::ResolveType(TProperty& property)
     const TClass* target = FindClass(property.fReferenceClass);
     if (target == nullptr) {
         // A subset of a schema refers to classes beyond it (DMTF's own samples do); the loader takes such references.
-        fDiagnostics.Warning(property.fTypeWhere,
+        fDiagnostics.Warning(property.TypeWhere(),
                              "reference to the class " + property.fReferenceClass + ", which is not declared here");
         return false;
     }
@@ -479,9 +480,9 @@ void TMofResolver::ResolveMember(TProperty& property, const TWhere& where)
     ResolveType(property);
     ResolveQualifiers(property.fQualifiers, property.fType == T::kReference ? Q::kScopeReference : Q::kScopeProperty,
                       where);
-    if (property.fDefault != nullptr) {
+    if (TMofSchema::TLiteral* literal = fSchema.Literal(property.fDefault)) {
         fConverter.Convert(
-            *property.fDefault, property.fType, property.fArray, property.fArraySize,
+            *literal, property.fType, property.fArray, property.fArraySize,
             [&where]() { return "the default of " + where.ToString(); }, property.fValue);
     }
 }
@@ -493,9 +494,9 @@ void TMofResolver::ResolveMember(TMethod& method, const TWhere& where)
         const TWhere parameterWhere{"parameter", &parameter.fName, nullptr, &where};
         ResolveType(parameter);
         ResolveQualifiers(parameter.fQualifiers, Q::kScopeParameter, parameterWhere);
-        if (parameter.fDefault != nullptr) {
+        if (TMofSchema::TLiteral* literal = fSchema.Literal(parameter.fDefault)) {
             fConverter.Convert(
-                *parameter.fDefault, parameter.fType, parameter.fArray, parameter.fArraySize,
+                *literal, parameter.fType, parameter.fArray, parameter.fArraySize,
                 [&parameterWhere]() { return "the default of " + parameterWhere.ToString(); }, parameter.fValue);
         }
     }
@@ -506,9 +507,9 @@ void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TU
 {
     const TProperty& base = *parent.fMember;
     if (base.fType != property.fType || base.fArray != property.fArray) {
-        fDiagnostics.Error(property.fTypeWhere, "type mismatch: " + where.ToString() + " overrides " +
-                                                    *parent.fClassOrigin + "." + base.fName +
-                                                    ", which has another type");
+        fDiagnostics.Error(property.TypeWhere(), "type mismatch: " + where.ToString() + " overrides " +
+                                                     *parent.fClassOrigin + "." + base.fName +
+                                                     ", which has another type");
     }
 }
 

@@ -33,25 +33,30 @@ struct TMofSchema {
     };
 
     static constexpr unsigned int kNoDecl = ~0U;
+    static constexpr unsigned int kNoLiteral = ~0U;
 
-    // Flavor bits of ICIMQualifierDecl::EFlavor. What the writer reads comes
-    // first, in as few cache lines as it can: the model is cold by then.
+    // Flavor bits of ICIMQualifierDecl::EFlavor (they fit a byte). What the
+    // writer reads comes first, in as few cache lines as it can: the model
+    // is cold by then. Every byte counts: there are some fifty thousand.
     struct TQualifier {
+        TQualifier() : fValid(false), fConverted(false), fTrue(false) {}
+
         TMofName fName; // the declaration's spelling once resolved
         TCIMValue fValue;
-        unsigned int fFlavor = 0;
         unsigned int fDecl = kNoDecl; // the index of its declaration once resolved
-        bool fValid = false;
-        bool fConverted = false; // by the parser, which knew the declaration
-        bool fTrue = false;      // written without a value or as true, as Association may be
+        unsigned char fFlavor = 0;
         // Flavors written after a colon, and those they switch off
-        // (Restricted, DisableOverride); the bits fit a byte.
+        // (Restricted, DisableOverride).
         unsigned char fFlavorSet = 0;
         unsigned char fFlavorCleared = 0;
-        // The value as written, for the resolver, where the parser could not
-        // convert it (its declaration came later, or it may not fit); null
-        // when only the name is given or when fValue holds it already.
-        TLiteral* fLiteral = nullptr;
+        bool fValid : 1;
+        bool fConverted : 1; // by the parser, which knew the declaration
+        bool fTrue : 1;      // written without a value or as true, as Association may be
+        // The value as written, for the resolver (see Literal), where the
+        // parser could not convert it (its declaration came later, or it may
+        // not fit); kNoLiteral when only the name is given or when fValue
+        // holds it already.
+        unsigned int fLiteral = kNoLiteral;
         TMofPosition fWhere;
     };
 
@@ -229,26 +234,36 @@ struct TMofSchema {
     };
 
     // A property, a reference or a method's parameter.
-    // Written fields first, as in TQualifier.
+    // Written fields first, as in TQualifier; two cache lines.
     struct TProperty {
         TMofName fName;
         EType fType = EType::kNull;
         bool fArray = false;
         unsigned int fArraySize = 0;
+        unsigned int fIndex = 0;  // of a class's property: see fMembers
         TMofName fReferenceClass; // for kReference
         TCIMValue fValue;
-        std::size_t fIndex = 0; // of a class's property: see fMembers
         TQualifierList fQualifiers;
         // The default as written where the parser could not convert it into
-        // fValue (see TQualifier::fLiteral); null otherwise.
-        TLiteral* fDefault = nullptr;
+        // fValue (see TQualifier::fLiteral); kNoLiteral otherwise.
+        unsigned int fDefault = kNoLiteral;
         TMofPosition fWhere;
-        TMofPosition fTypeWhere;
+        // Where its type was written: in the same file as its name.
+        TMofPosition TypeWhere() const { return TMofPosition{fWhere.fFile, fTypeLine, fTypeColumn}; }
+        void SetTypeWhere(const TMofPosition& where)
+        {
+            fTypeLine = where.fLine;
+            fTypeColumn = where.fColumn;
+        }
+
+    private:
+        unsigned int fTypeLine = 0;
+        unsigned int fTypeColumn = 0;
     };
 
     struct TMethod {
         TMofName fName;
-        std::size_t fIndex = 0; // see fMembers
+        unsigned int fIndex = 0; // see fMembers
         EType fReturnType = EType::kNull;
         TQualifierList fQualifiers;
         TList<TProperty> fParameters;
@@ -315,6 +330,9 @@ struct TMofSchema {
     // Filled by the resolver: the classes, superclasses first.
     std::vector<const TClass*> fOrder;
     TUsePool fUses;
+
+    // A literal kept for the resolver, or null.
+    TLiteral* Literal(unsigned int literal) { return literal == kNoLiteral ? nullptr : &fLiterals[literal]; }
 };
 
 } // namespace NQOVKSV20
