@@ -162,6 +162,20 @@ TEST(TMofDiagnosticsTest, IncludesAreReadOnceRelativeToTheirFileAndCyclesReporte
     EXPECT_EQ(run.fCompiler.GetSchema().fQualifierDecls.size(), 1u);
 }
 
+// A type's place is kept apart from its name's, which gives it its file.
+TEST(TMofDiagnosticsTest, ATypeIsReportedWhereItIsWrittenInAnIncludedFile)
+{
+    const MofRun run({{"main.mof", "\n#pragma include (\"sub/t.mof\")\n"},
+                      {"sub/t.mof", "class A_X {\n  string Name;\n};\nclass A_Y : A_X {\n"
+                                    "  uint32\n    Name;\n  uint8 M(\n      A_Gone\n        REF p);\n"
+                                    "  A_Gone REF\n    R();\n};\n"}});
+    EXPECT_EQ(run.fMessages,
+              (std::vector<std::string>{
+                  "sub/t.mof:5:3: error: type mismatch: property A_Y.Name overrides A_X.Name, which has another type",
+                  "sub/t.mof:8:7: warning: reference to the class A_Gone, which is not declared here",
+                  "sub/t.mof:10:3: error: a method cannot return a reference"}));
+}
+
 // A member is parsed in its place in the class's list: one that fails, in
 // its value or in a parameter, or turns out a method, leaves no trace there
 // and the members around it whole and in order.
