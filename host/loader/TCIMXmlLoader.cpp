@@ -23,6 +23,7 @@
 #include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
+#include "host/memory/TNoCase.h"
 
 namespace NQOVKSV20 {
 
@@ -33,14 +34,6 @@ typedef TCIMValue::TCIMType T;
 
 // XML_Parse takes an int length; larger texts go in pieces.
 const std::size_t kMaxPiece = std::size_t(1) << 30;
-
-std::string Lower(const std::string& text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // Attribute names are compared by the dozen at every start tag, and most
 // differ in their first letters: compared inline, without a library call.
@@ -563,7 +556,7 @@ void TCIMXmlLoader::StartClass(const char** attributes)
 {
     fClassName = RequiredName(attributes, "NAME");
     const char* superName = Attribute(attributes, "SUPERCLASS");
-    if (!fClassesInFile.insert(Lower(fClassName)).second) {
+    if (!fClassesInFile.insert(TNoCase::Lower(fClassName)).second) {
         Fail(TKSVStatusCode::kAlreadyExists, "class " + fClassName + " is declared twice in this file");
     }
     fClassLine = XML_GetCurrentLineNumber(fParser);
@@ -675,7 +668,7 @@ void TCIMXmlLoader::StartQualifierDeclaration(const char** attributes)
     if (!typeGiven) {
         Fail(TKSVStatusCode::kParseError, "QUALIFIER.DECLARATION has no TYPE attribute");
     }
-    if (!fQualifierDeclsInFile.insert(Lower(fQualifier.fName)).second) {
+    if (!fQualifierDeclsInFile.insert(TNoCase::Lower(fQualifier.fName)).second) {
         Fail(TKSVStatusCode::kAlreadyExists, "qualifier " + fQualifier.fName + " is declared twice in this file");
     }
 }
