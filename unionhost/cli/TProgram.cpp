@@ -77,7 +77,8 @@ void TProgram::Define(CLI::App& program, TOptions& options, int& moreVerbose)
         ->type_name("DIR");
     program.add_option("-f,--file", options.fFile, "runs the commands of FILE, one a line")->type_name("FILE");
     program.add_flag("--echo", options.fEcho, "prints each command and comment before its answer");
-    program.add_flag("--no-host", options.fNoHost, "starts no host: only the commands that need none (schemalist)");
+    program.add_flag("--no-host", options.fNoHost,
+                     "starts no host: only the commands that need none (schemalist, mof, passwd)");
     program
         .add_option("--verbosity", options.fVerbosity,
                     "log lines shown on standard error: 0 errors, 1 warnings (default), 2 notices, 3 "
@@ -109,7 +110,8 @@ bool TProgram::ParseWords(std::vector<std::string>& words, TOptions& options) co
     return true;
 }
 
-bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const
+bool TProgram::ParseOptions(const std::vector<std::string>& arguments, const TCommandInterpreter& interpreter,
+                            TOptions& options) const
 {
     std::vector<std::string> words = arguments;
     if (!ParseWords(words, options)) {
@@ -119,12 +121,23 @@ bool TProgram::ParseOptions(const std::vector<std::string>& arguments, TOptions&
         if (words.empty()) {
             Refuse("no host description given");
         }
-        // Options may stand between HOST and the command too.
-        options.fDescription = words.front();
-        words.erase(words.begin());
-        if (!ParseWords(words, options)) {
-            return false;
+        // "unionhost passwd FILE USER": as after --no-host.
+        const bool hostFree = interpreter.IsHostFree(words.front()) && !std::filesystem::exists(words.front());
+        const bool commandHelp = words.size() > 1 && (words[1] == "--help" || words[1] == "-h");
+        // Options may stand between HOST and the command too; "mof --help" is the command's.
+        if (!(hostFree && commandHelp)) {
+            std::vector<std::string> rest(words.begin() + 1, words.end());
+            if (!ParseWords(rest, options)) {
+                return false;
+            }
+            words.resize(1);
+            words.insert(words.end(), rest.begin(), rest.end());
         }
+        if (!hostFree) {
+            options.fDescription = words.front();
+            words.erase(words.begin());
+        }
+        options.fNoHost = hostFree;
     }
     options.fCommand = words;
     options.fVerbosity += options.fMoreVerbose;
@@ -155,26 +168,18 @@ std::unique_ptr<THost> TProgram::StartHost(const TOptions& options) const
 
 int TProgram::Run(const std::vector<std::string>& arguments)
 {
+    TCommandInterpreter interpreter(fOut, fErr);
+    RegisterCommandGroups(interpreter);
     TOptions options;
     try {
-        if (!ParseOptions(arguments, options)) {
+        if (!ParseOptions(arguments, interpreter, options)) {
             return kExitOK;
         }
     } catch (const TKSVException& error) {
         fErr << "unionhost: " << Describe(error) << " (unionhost --help tells the usage)" << std::endl;
         return kExitMisuse;
     }
-    TCommandInterpreter interpreter(fOut, fErr);
     interpreter.SetEcho(options.fEcho);
-    RegisterCommandGroups(interpreter);
-    // "unionhost passwd FILE USER": a first word that is no file but a
-    // command needing no host is that command, as after --no-host.
-    if (!options.fNoHost && interpreter.IsHostFree(options.fDescription) &&
-        !std::filesystem::exists(options.fDescription)) {
-        options.fCommand.insert(options.fCommand.begin(), options.fDescription);
-        options.fDescription.clear();
-        options.fNoHost = true;
-    }
 
     // The command is checked whole before anything starts.
     TCommandInterpreter::TPrepared prepared;

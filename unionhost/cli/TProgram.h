@@ -61,8 +61,10 @@ private:
     // Takes the program's options up to the first other word; words keeps
     // that word and the rest. False when the usage was asked for (and written).
     bool ParseWords(std::vector<std::string>& words, TOptions& options) const;
-    // False when the usage was asked for (and written).
-    bool ParseOptions(const std::vector<std::string>& arguments, TOptions& options) const;
+    // False when the usage was asked for (and written). A first word that is
+    // no file but a command needing no host is that command.
+    bool ParseOptions(const std::vector<std::string>& arguments, const TCommandInterpreter& interpreter,
+                      TOptions& options) const;
     // Throws what keeps the host from starting.
     std::unique_ptr<THost> StartHost(const TOptions& options) const;
     // The lines of standard input: the shell on a terminal, plain lines otherwise.
