@@ -32,9 +32,8 @@ std::size_t TMofNoCaseName::THash::operator()(std::string_view name) const
 
 bool TMofNoCaseName::TEqual::operator()(std::string_view one, std::string_view other) const
 {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
     return one.size() == other.size() &&
-           std::equal(one.begin(), one.end(), other.begin(), [&fold](char l, char r) { return fold(l) == fold(r); });
+           std::equal(one.begin(), one.end(), other.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
 }
 
 } // namespace NQOVKSV20

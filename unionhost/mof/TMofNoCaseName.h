@@ -26,8 +26,7 @@ public:
         return one.size() == other.size() && (one.empty() || Fold(one.back()) == Fold(other.back())) &&
                TEqual()(one, other);
     }
-
-private:
+    // ASCII only, whatever the locale: names are compared on every lookup.
     static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 };
 

@@ -29,11 +29,6 @@ bool SameWord(std::string_view text, std::string_view word)
     return true;
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -125,7 +120,7 @@ const std::vector<TTypeName>& TypesStartingWith(char first)
 bool SameAsLower(std::string_view text, std::string_view lower)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (Lower(text[i]) != lower[i]) {
+        if (TMofNoCaseName::Fold(text[i]) != lower[i]) {
             return false;
         }
     }
@@ -349,7 +344,7 @@ TMofSchema::EType TMofParser::DataType()
 {
     if (fToken.fKind == TMofToken::kIdentifier) {
         const std::string_view word = fToken.fText;
-        for (const TTypeName& type : TypesStartingWith(Lower(word[0]))) {
+        for (const TTypeName& type : TypesStartingWith(TMofNoCaseName::Fold(word[0]))) {
             if (type.fName.size() == word.size() && SameAsLower(word, type.fName)) {
                 Advance();
                 return type.fType;

@@ -254,8 +254,6 @@ void TMofXmlWriter::QualifierStart(const TMofSchema::TQualifier& qualifier, bool
     fOut += '>';
 }
 
-// Where the qualifier's start tag is kept, empty until it is first written;
-// null for one of another type or flavor than its declaration's first.
 // The start tag kept for the qualifier's declaration, type and flavor, or
 // null: nearly every qualifier finds one.
 inline const std::string* TMofXmlWriter::KeptStart(const TMofSchema::TQualifier& qualifier, bool propagated) const
