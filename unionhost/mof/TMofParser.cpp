@@ -139,7 +139,7 @@ const TNamedBit kScopes[] = {
 TMofParser::TMofParser(std::string_view text, unsigned int file, TMofSchema& schema, TMofDiagnostics& diagnostics,
                        TIncludeHandler include)
     : fLexer(text), fFile(file), fSchema(schema), fDiagnostics(diagnostics), fInclude(std::move(include)),
-      fConverter(diagnostics, TMofValueConverter::TAliasLookup()), fRecentDecls(kRecentDecls, kNoDecl)
+      fConverter(diagnostics, schema.fNames, TMofValueConverter::TAliasLookup()), fRecentDecls(kRecentDecls, kNoDecl)
 {
 }
 
@@ -502,7 +502,8 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
         // A string for a string, the most common value by far (descriptions), goes straight in.
         if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
             fToken.fKind == TMofToken::kString) {
-            qualifier.fValue = TCIMValue(JoinedStrings()); // a string value as it is: nothing to check
+            // A string value as it is: nothing to check.
+            qualifier.fValue = TMofValue::Scalar(TMofSchema::EType::kString, fSchema.fNames.Add(JoinedStrings()));
             qualifier.fConverted = true;
         } else {
             QualifierValue(qualifier, decl, Scalar());
@@ -568,7 +569,7 @@ unsigned int TMofParser::Keep(TLiteral literal)
 void TMofParser::Default(TMofSchema::TProperty& property)
 {
     if (!AcceptPunctuation('=')) {
-        property.fValue = TCIMValue::Null(property.fType, property.fArray);
+        property.fValue = TMofValue::Null(property.fType, property.fArray);
         return;
     }
     TLiteral literal = Initializer();
@@ -607,7 +608,10 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     if (!more && (decl.fArraySize == 0 || count <= decl.fArraySize)) {
         ExpectPunctuation('}');
         fViews.assign(fTexts.begin(), fTexts.begin() + static_cast<std::ptrdiff_t>(count));
-        qualifier.fValue = TCIMValue::FromTextViews(TMofSchema::EType::kString, fViews);
+        const std::size_t size = TMofValue::PackedSize(fViews);
+        char* const packed = fSchema.fNames.Room(size);
+        TMofValue::Pack(fViews, packed);
+        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, std::string_view(packed, size));
         qualifier.fConverted = true;
         return;
     }
@@ -799,7 +803,7 @@ TMofSchema::TLiteral TMofParser::Scalar()
     switch (fToken.fKind) {
     case TMofToken::kString:
         literal.fKind = TLiteral::kString;
-        literal.fText = JoinedStrings();
+        literal.fText = std::string(JoinedStrings());
         return literal;
     case TMofToken::kChar16:
         literal.fKind = TLiteral::kChar16;
@@ -892,14 +896,14 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
     }
 }
 
-// Adjacent strings are one, joined in a buffer kept between calls and then copied at their size.
-std::string TMofParser::JoinedStrings()
+// Adjacent strings are one, joined in a buffer kept between calls.
+std::string_view TMofParser::JoinedStrings()
 {
-    // Most are one string without escapes: copied once, straight from the source.
+    // Most are one string without escapes: the source's text as it is.
     const std::string_view raw = fToken.fText;
     if (raw.find('\\') == std::string_view::npos && PeekNext().fKind != TMofToken::kString) {
         Advance();
-        return std::string(raw);
+        return raw;
     }
     fStringText.clear();
     while (fToken.fKind == TMofToken::kString) {

@@ -68,21 +68,21 @@ const char* ScopeName(unsigned int scope)
 bool IsTrue(const TMofSchema::TQualifier& qualifier)
 {
     return qualifier.fValid && qualifier.fValue.GetType() == T::kBoolean && !qualifier.fValue.IsArray() &&
-           !qualifier.fValue.IsNull() && qualifier.fValue.ToString() == "true";
+           !qualifier.fValue.IsNull() && qualifier.fValue.GetElement(0) == "true";
 }
 
 // A value for a message: arrays in braces, as MOF writes them.
-std::string Shown(const TCIMValue& value)
+std::string Shown(const TMofValue& value)
 {
     if (value.IsNull()) {
         return "NULL";
     }
     if (!value.IsArray()) {
-        return value.ToString();
+        return std::string(value.GetElement(0));
     }
     std::string text = "{";
-    for (const std::string_view element : value.GetElements()) {
-        text += (text.size() > 1 ? ", " : "") + std::string(element);
+    for (std::size_t i = 0; i < value.GetElementCount(); ++i) {
+        text += (text.size() > 1 ? ", " : "") + std::string(value.GetElement(i));
     }
     return text + "}";
 }
@@ -135,7 +135,7 @@ std::string TMofResolver::TWhere::ToString() const
 
 TMofResolver::TMofResolver(TMofSchema& schema, TMofDiagnostics& diagnostics)
     : fSchema(schema), fDiagnostics(diagnostics),
-      fConverter(diagnostics, [this](const std::string& alias, std::string& path) {
+      fConverter(diagnostics, schema.fNames, [this](const std::string& alias, std::string& path) {
           const auto found = fAliases.find(alias);
           if (found == fAliases.end()) {
               return false;
@@ -305,7 +305,7 @@ bool TMofResolver::ResolveQualifier(TQualifier& qualifier, unsigned int scope, c
     TMofSchema::TLiteral* literal = fSchema.Literal(qualifier.fLiteral);
     if (literal == nullptr && !qualifier.fConverted) {
         if (decl.fType == T::kBoolean && !decl.fArray) {
-            qualifier.fValue = TCIMValue(true);
+            qualifier.fValue = TMofValue::Scalar(T::kBoolean, "true");
         } else {
             qualifier.fValue = decl.fValue;
         }
@@ -454,9 +454,7 @@ TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& me
     // A schema may declare Override as it likes: only a string names what is overridden.
     const bool named = override != nullptr && !override->fValue.IsNull() && !override->fValue.IsArray() &&
                        override->fValue.GetType() == T::kString;
-    std::string overrideName;
-    const std::string_view name =
-        named ? std::string_view(overrideName = override->fValue.ToString()) : std::string_view(member.fName);
+    const std::string_view name = named ? override->fValue.GetElement(0) : std::string_view(member.fName);
     if (named) {
         hash = TMofNoCaseName::THash()(name);
     }
@@ -675,8 +673,8 @@ void TMofResolver::ConvertValue(const TClass& cimClass, TMofSchema::TPropertyVal
         property.fType != T::kReference) {
         return;
     }
-    for (const std::string_view path : value.fValue.GetElements()) {
-        const std::string className = TCIMReference::Parse(std::string(path)).GetClassName();
+    for (std::size_t i = 0; i < value.fValue.GetElementCount(); ++i) {
+        const std::string className = TCIMReference::Parse(std::string(value.fValue.GetElement(i))).GetClassName();
         if (FindClass(className) == nullptr) {
             fDiagnostics.Error(value.fLiteral.fWhere, "reference to the unknown class " + className);
         }
@@ -710,7 +708,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
         if (value != instance.fValues.end()) {
             ConvertValue(*cimClass, const_cast<TMofSchema::TPropertyValue&>(*value));
         }
-        const TCIMValue& keyValue = value != instance.fValues.end() ? value->fValue : use.fMember->fValue;
+        const TMofValue& keyValue = value != instance.fValues.end() ? value->fValue : use.fMember->fValue;
         if (keyValue.IsNull() || keyValue.GetType() == T::kNull) {
             // A value given that did not convert was reported as such.
             if (report && value == instance.fValues.end()) {
@@ -720,7 +718,7 @@ bool TMofResolver::InstancePath(std::size_t index, bool report, std::string& pat
             complete = false;
             continue;
         }
-        reference.AddKeyBinding(std::string(use.fMember->fName), keyValue);
+        reference.AddKeyBinding(std::string(use.fMember->fName), keyValue.ToCIMValue());
     }
     fMakingPath[index] = false;
     path = complete ? reference.ToString() : std::string();

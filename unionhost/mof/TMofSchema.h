@@ -13,6 +13,7 @@
 #include "host/TCIMValue.h"
 #include "unionhost/mof/TMofDiagnostics.h"
 #include "unionhost/mof/TMofName.h"
+#include "unionhost/mof/TMofValue.h"
 
 namespace NQOVKSV20 {
 
@@ -42,7 +43,7 @@ struct TMofSchema {
         TQualifier() : fValid(false), fConverted(false), fTrue(false) {}
 
         TMofName fName; // the declaration's spelling once resolved
-        TCIMValue fValue;
+        TMofValue fValue;
         unsigned int fDecl = kNoDecl; // the index of its declaration once resolved
         unsigned char fFlavor = 0;
         // Flavors written after a colon, and those they switch off
@@ -125,10 +126,11 @@ struct TMofSchema {
         std::size_t fOpen = 0; // where the open list starts in the last block
     };
 
-    // Where the names of classes, members and qualifiers live, as long as
-    // the schema: dense in the order parsed, which the resolver and writer
-    // read them in, and in a few large blocks rather than an allocation a
-    // long name (freeing those was a good part of freeing the model).
+    // Where the names of classes, members and qualifiers and the texts of
+    // values live, as long as the schema: dense in the order parsed, which
+    // the resolver and writer read them in, and in a few large blocks rather
+    // than an allocation a text (freeing those was a good part of freeing
+    // the model).
     class TNames {
     public:
         TMofName Add(std::string_view text)
@@ -136,14 +138,20 @@ struct TMofSchema {
             if (text.empty()) {
                 return TMofName();
             }
-            if (fLeft < text.size()) {
-                NewBlock(text.size());
+            char* at = Room(text.size());
+            std::copy(text.begin(), text.end(), at);
+            return TMofName(std::string_view(at, text.size()));
+        }
+        // Room for size bytes in one piece, kept as long as the schema.
+        char* Room(std::size_t size)
+        {
+            if (fLeft < size) {
+                NewBlock(size);
             }
             char* at = fFree;
-            std::copy(text.begin(), text.end(), at);
-            fFree += text.size();
-            fLeft -= text.size();
-            return TMofName(std::string_view(at, text.size()));
+            fFree += size;
+            fLeft -= size;
+            return at;
         }
 
     private:
@@ -173,7 +181,7 @@ struct TMofSchema {
         unsigned int fScope = 0;
         unsigned int fFlavor = 0;
         TMofPosition fWhere;
-        TCIMValue fValue;
+        TMofValue fValue;
     };
 
     // What the resolver asks of an inherited qualifier is here, not in the
@@ -242,7 +250,7 @@ struct TMofSchema {
         unsigned int fArraySize = 0;
         unsigned int fIndex = 0;  // of a class's property: see fMembers
         TMofName fReferenceClass; // for kReference
-        TCIMValue fValue;
+        TMofValue fValue;
         TQualifierList fQualifiers;
         // The default as written where the parser could not convert it into
         // fValue (see TQualifier::fLiteral); kNoLiteral otherwise.
@@ -304,7 +312,7 @@ struct TMofSchema {
         // Filled by the resolver.
         const TProperty* fProperty = nullptr;
         bool fConverted = false;
-        TCIMValue fValue; // a reference's paths in the untyped WBEM URI form
+        TMofValue fValue; // a reference's paths in the untyped WBEM URI form
     };
 
     struct TInstance {

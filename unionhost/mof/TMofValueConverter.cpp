@@ -86,8 +86,9 @@ std::string ModelPath(const std::string& text)
 
 } // namespace
 
-TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TAliasLookup aliases)
-    : fDiagnostics(diagnostics), fAliases(std::move(aliases))
+TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TMofSchema::TNames& store,
+                                       TAliasLookup aliases)
+    : fDiagnostics(diagnostics), fStore(store), fAliases(std::move(aliases))
 {
 }
 
@@ -142,10 +143,10 @@ bool TMofValueConverter::Element(TLiteral& literal, TMofSchema::EType type, cons
 }
 
 bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool isArray, unsigned int arraySize,
-                                 const TWhat& what, TCIMValue& value)
+                                 const TWhat& what, TMofValue& value)
 {
     if (literal.fKind == TLiteral::kNull || literal.fKind == TLiteral::kNone) {
-        value = TCIMValue::Null(type, isArray);
+        value = TMofValue::Null(type, isArray);
         return true;
     }
     if (!isArray) {
@@ -157,7 +158,7 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
         if (!Element(literal, type, what, text)) {
             return false;
         }
-        value = TCIMValue::FromText(type, std::move(text));
+        value = TMofValue::Scalar(type, fStore.Add(text));
         return true;
     }
     // A scalar where an array is declared is taken as an array of one, as compilers do.
@@ -190,7 +191,10 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
     }
     if (valid) {
         views.assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(elements.size()));
-        value = TCIMValue::FromTextViews(type, views);
+        const std::size_t size = TMofValue::PackedSize(views);
+        char* const packed = fStore.Room(size);
+        TMofValue::Pack(views, packed);
+        value = TMofValue::Array(type, std::string_view(packed, size));
     }
     // Freed while still in the cache, for the next array's to take, rather
     // than with the cold model at the end.

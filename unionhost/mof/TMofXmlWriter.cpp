@@ -198,17 +198,17 @@ void TMofXmlWriter::End()
     fOut += "</DECLGROUP>\n</DECLARATION>\n</CIM>\n";
 }
 
-void TMofXmlWriter::Value(const TCIMValue& value)
+void TMofXmlWriter::Value(const TMofValue& value)
 {
     if (value.IsNull() || value.GetType() == T::kNull) {
         return;
     }
     if (value.GetType() == T::kReference) {
         // Paths only on instances and in defaults: rare enough for the stream writer.
-        for (const std::string_view path : value.GetElements()) {
+        for (std::size_t i = 0; i < value.GetElementCount(); ++i) {
             std::ostringstream stream;
             TCimXmlWriter writer(stream);
-            writer.WriteValueReference(TCIMReference::Parse(std::string(path)));
+            writer.WriteValueReference(TCIMReference::Parse(std::string(value.GetElement(i))));
             fOut += stream.str();
         }
         return;

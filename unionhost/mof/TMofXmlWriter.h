@@ -34,7 +34,7 @@ private:
     void Text(std::string_view text);
     template <std::size_t kBefore, std::size_t kAfter>
     void Enclosed(const char (&before)[kBefore], std::string_view text, const char (&after)[kAfter]);
-    void Value(const TCIMValue& value);
+    void Value(const TMofValue& value);
     void Flavor(unsigned int flavor);
     void Qualifier(const TMofSchema::TQualifier& qualifier, bool propagated);
     void QualifierStart(const TMofSchema::TQualifier& qualifier, bool propagated);

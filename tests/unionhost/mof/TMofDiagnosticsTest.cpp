@@ -196,7 +196,7 @@ TEST(TMofDiagnosticsTest, AFailedMemberLeavesTheOthersWholeAndInOrder)
     EXPECT_EQ(cimClass.fMethods[0].fName, "Ok");
     ASSERT_EQ(cimClass.fMethods[0].fParameters.size(), 1u);
     EXPECT_EQ(cimClass.fMethods[0].fParameters[0].fName, "Q");
-    EXPECT_EQ(cimClass.fProperties[2].fValue.ToString(), "x");
+    EXPECT_EQ(cimClass.fProperties[2].fValue.GetElement(0), "x");
 }
 
 TEST(TMofDiagnosticsTest, StopsAtTheErrorLimitAndSaysHowManyMore)

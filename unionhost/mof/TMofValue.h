@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "host/TCIMValue.h"
+
+namespace NQOVKSV20 {
+
+// A value of the schema: its type, whether it is an array or null, and a
+// view of its text in the schema's text store (TMofSchema::TNames), which
+// keeps it as long as the schema. Copying one copies sixteen bytes, and
+// freeing the schema frees no value one by one. An array's texts are packed
+// as TCIMValue packs them: their count, the end of each, then the texts.
+class TMofValue {
+public:
+    typedef TCIMValue::ECIMType EType;
+
+    TMofValue() : fArray(false), fNull(true) {} // null, no type
+    static TMofValue Null(EType type, bool isArray = false);
+    // The texts must outlive the value.
+    static TMofValue Scalar(EType type, std::string_view text);
+    static TMofValue Array(EType type, std::string_view packed);
+
+    // The room an array of the texts takes packed; throws TKSVException
+    // kTypeMismatch where its count or size does not fit 32 bits.
+    static std::size_t PackedSize(const std::vector<std::string_view>& texts);
+    // Into out, which has PackedSize(texts) bytes.
+    static void Pack(const std::vector<std::string_view>& texts, char* out);
+
+    EType GetType() const { return static_cast<EType>(fType); }
+    bool IsArray() const { return fArray; }
+    bool IsNull() const { return fNull; }
+    // One for a scalar, none for null.
+    std::size_t GetElementCount() const
+    {
+        if (fNull) {
+            return 0;
+        }
+        return fArray ? Offset(0) : 1;
+    }
+    // The text of element index < GetElementCount().
+    std::string_view GetElement(std::size_t index) const
+    {
+        if (!fArray) {
+            return std::string_view(fText, fSize);
+        }
+        const std::size_t start = index == 0 ? 0 : Offset(index);
+        return std::string_view(fText + CharsAt() + start, Offset(index + 1) - start);
+    }
+
+    // As a host value, for the paths made of instances' keys.
+    TCIMValue ToCIMValue() const;
+
+    // Equal types and texts: equal texts pack the same way.
+    bool operator==(const TMofValue& other) const
+    {
+        return fType == other.fType && fArray == other.fArray && fNull == other.fNull && fSize == other.fSize &&
+               (fSize == 0 || std::memcmp(fText, other.fText, fSize) == 0);
+    }
+    bool operator!=(const TMofValue& other) const { return !(*this == other); }
+
+private:
+    typedef std::uint32_t TOffset;
+    TOffset Offset(std::size_t slot) const
+    {
+        TOffset offset;
+        std::memcpy(&offset, fText + slot * sizeof(TOffset), sizeof offset);
+        return offset;
+    }
+    std::size_t CharsAt() const { return (Offset(0) + 1) * sizeof(TOffset); }
+
+    const char* fText = nullptr;
+    TOffset fSize = 0;
+    unsigned char fType = TCIMValue::TCIMType::kNull;
+    bool fArray : 1;
+    bool fNull : 1;
+};
+
+} // namespace NQOVKSV20
