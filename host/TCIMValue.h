@@ -91,6 +91,9 @@ public:
     // Text that is kept as written (strings, references...) is moved from an rvalue.
     static TCIMValue FromText(ECIMType type, const std::string& text);
     static TCIMValue FromText(ECIMType type, std::string&& text);
+    // The text FromText would keep, checked as it checks it (throwing
+    // alike), without making a value: for those who keep texts elsewhere.
+    static std::string CanonicalText(ECIMType type, const std::string& text);
     static TCIMValue FromTextArray(ECIMType type, const std::vector<std::string>& texts);
     // The same from texts that live elsewhere: a loader's buffer, say.
     static TCIMValue FromTextViews(ECIMType type, const std::vector<std::string_view>& texts);
@@ -99,6 +102,12 @@ public:
     // valid by construction, and reading it back at every level of a nested
     // path would cost as many passes as there are levels.
     static TCIMValue FromPath(const TCIMReference& path);
+    // An array's texts as a value packs them (see Pack), for those who keep
+    // them elsewhere: the bytes they take (throwing TKSVException
+    // kTypeMismatch where they do not fit 32-bit offsets), and the packing
+    // into that many bytes at out.
+    static std::size_t PackedSize(const std::vector<std::string_view>& texts);
+    static void PackInto(const std::vector<std::string_view>& texts, char* out);
 
     TCIMType GetType() const { return TCIMType(fType); }
     bool IsArray() const { return fArray; }

@@ -354,6 +354,11 @@ TCIMValue TCIMValue::FromText(ECIMType type, std::string&& text)
     return value;
 }
 
+std::string TCIMValue::CanonicalText(ECIMType type, const std::string& text)
+{
+    return Canonical(type, text);
+}
+
 TCIMValue TCIMValue::FromTextArray(ECIMType type, const std::vector<std::string>& texts)
 {
     return FromTextViews(type, std::vector<std::string_view>(texts.begin(), texts.end()));
@@ -383,7 +388,7 @@ TCIMValue TCIMValue::FromTextViews(ECIMType type, const std::vector<std::string_
     return value;
 }
 
-std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
+std::size_t TCIMValue::PackedSize(const std::vector<std::string_view>& texts)
 {
     if (texts.size() >= std::numeric_limits<TOffset>::max() / sizeof(TOffset)) {
         throw Mismatch("an array of " + std::to_string(texts.size()) + " elements is too long");
@@ -396,9 +401,12 @@ std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
     if (size - chars > std::numeric_limits<TOffset>::max()) {
         throw Mismatch("an array of " + std::to_string(size - chars) + " bytes is too long");
     }
-    // One allocation of exactly the size needed.
-    std::string packed(size, '\0');
-    char* const out = &packed[0];
+    return size;
+}
+
+void TCIMValue::PackInto(const std::vector<std::string_view>& texts, char* out)
+{
+    const std::size_t chars = (texts.size() + 1) * sizeof(TOffset);
     const TOffset count = static_cast<TOffset>(texts.size());
     std::memcpy(out, &count, sizeof count);
     TOffset end = 0;
@@ -410,6 +418,13 @@ std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
         end += static_cast<TOffset>(texts[i].size());
         std::memcpy(out + (i + 1) * sizeof(TOffset), &end, sizeof end);
     }
+}
+
+std::string TCIMValue::Pack(const std::vector<std::string_view>& texts)
+{
+    // One allocation of exactly the size needed.
+    std::string packed(PackedSize(texts), '\0');
+    PackInto(texts, &packed[0]);
     return packed;
 }
 

@@ -30,6 +30,7 @@ std::ostream& operator<<(std::ostream& stream, const TTextCase& test)
 
 class TCIMValueFromTextTest : public testing::TestWithParam<TTextCase> {};
 
+// CanonicalText gives the same answers as FromText, without a value.
 TEST_P(TCIMValueFromTextTest, AcceptsWhatFitsTheTypeAndRefusesTheRest)
 {
     const TTextCase& test = GetParam();
@@ -40,8 +41,15 @@ TEST_P(TCIMValueFromTextTest, AcceptsWhatFitsTheTypeAndRefusesTheRest)
         } catch (const TKSVException& error) {
             EXPECT_EQ(error.GetCode(), TKSVStatusCode::kTypeMismatch);
         }
+        try {
+            TCIMValue::CanonicalText(test.fType, test.fText);
+            ADD_FAILURE() << "accepted by CanonicalText";
+        } catch (const TKSVException& error) {
+            EXPECT_EQ(error.GetCode(), TKSVStatusCode::kTypeMismatch);
+        }
         return;
     }
+    EXPECT_EQ(TCIMValue::CanonicalText(test.fType, test.fText), test.fCanonical);
     const TCIMValue value = TCIMValue::FromText(test.fType, test.fText);
     EXPECT_EQ(value.GetType(), test.fType);
     EXPECT_FALSE(value.IsNull());

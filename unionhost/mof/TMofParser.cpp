@@ -608,10 +608,7 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     if (!more && (decl.fArraySize == 0 || count <= decl.fArraySize)) {
         ExpectPunctuation('}');
         fViews.assign(fTexts.begin(), fTexts.begin() + static_cast<std::ptrdiff_t>(count));
-        const std::size_t size = TMofValue::PackedSize(fViews);
-        char* const packed = fSchema.fNames.Room(size);
-        TMofValue::Pack(fViews, packed);
-        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, std::string_view(packed, size));
+        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, fSchema.fNames.Packed(fViews));
         qualifier.fConverted = true;
         return;
     }

@@ -142,7 +142,16 @@ struct TMofSchema {
             std::copy(text.begin(), text.end(), at);
             return TMofName(std::string_view(at, text.size()));
         }
-        // Room for size bytes in one piece, kept as long as the schema.
+        // An array's texts packed as a value packs them.
+        std::string_view Packed(const std::vector<std::string_view>& texts)
+        {
+            const std::size_t size = TCIMValue::PackedSize(texts);
+            char* at = Room(size);
+            TCIMValue::PackInto(texts, at);
+            return std::string_view(at, size);
+        }
+
+    private:
         char* Room(std::size_t size)
         {
             if (fLeft < size) {
@@ -153,8 +162,6 @@ struct TMofSchema {
             fLeft -= size;
             return at;
         }
-
-    private:
         void NewBlock(std::size_t size)
         {
             const std::size_t bytes = std::max(kBlock, size);

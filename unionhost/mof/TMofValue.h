@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "host/TCIMValue.h"
 
@@ -23,13 +22,8 @@ public:
     static TMofValue Null(EType type, bool isArray = false);
     // The texts must outlive the value.
     static TMofValue Scalar(EType type, std::string_view text);
+    // Texts packed by TCIMValue::PackInto.
     static TMofValue Array(EType type, std::string_view packed);
-
-    // The room an array of the texts takes packed; throws TKSVException
-    // kTypeMismatch where its count or size does not fit 32 bits.
-    static std::size_t PackedSize(const std::vector<std::string_view>& texts);
-    // Into out, which has PackedSize(texts) bytes.
-    static void Pack(const std::vector<std::string_view>& texts, char* out);
 
     EType GetType() const { return static_cast<EType>(fType); }
     bool IsArray() const { return fArray; }

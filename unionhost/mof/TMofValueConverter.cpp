@@ -86,8 +86,7 @@ std::string ModelPath(const std::string& text)
 
 } // namespace
 
-TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TMofSchema::TNames& store,
-                                       TAliasLookup aliases)
+TMofValueConverter::TMofValueConverter(TMofDiagnostics& diagnostics, TMofSchema::TNames& store, TAliasLookup aliases)
     : fDiagnostics(diagnostics), fStore(store), fAliases(std::move(aliases))
 {
 }
@@ -134,7 +133,7 @@ bool TMofValueConverter::Element(TLiteral& literal, TMofSchema::EType type, cons
         return true;
     }
     try {
-        text = TCIMValue::FromText(type, literal.fText).ToString();
+        text = TCIMValue::CanonicalText(type, literal.fText);
         return true;
     } catch (const TKSVException& error) {
         fDiagnostics.Error(literal.fWhere, "type mismatch: " + what() + ": " + error.GetDetail());
@@ -191,10 +190,7 @@ bool TMofValueConverter::Convert(TLiteral& literal, TMofSchema::EType type, bool
     }
     if (valid) {
         views.assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(elements.size()));
-        const std::size_t size = TMofValue::PackedSize(views);
-        char* const packed = fStore.Room(size);
-        TMofValue::Pack(views, packed);
-        value = TMofValue::Array(type, std::string_view(packed, size));
+        value = TMofValue::Array(type, fStore.Packed(views));
     }
     // Freed while still in the cache, for the next array's to take, rather
     // than with the cold model at the end.

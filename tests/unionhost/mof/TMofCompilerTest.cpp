@@ -1,5 +1,6 @@
 // What the compiler writes: the CIM-XML the loader reads, with inherited
 // members and qualifiers as the flavors and Override say.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,103 @@ TEST(TMofCompilerTest, NamesStayWholeAcrossTheBlocksTheyAreKeptIn)
                 << i;
         }
     }
+}
+
+// Value texts are kept in the blocks names are kept in, in the order
+// parsed: strings and string arrays that cross from one block to the next,
+// and some longer than a block, show whole, whether the parser converted
+// them (declared before) or the resolver did (declared after), joined and
+// with escapes or not.
+TEST(TMofCompilerTest, ValuesStayWholeAcrossTheBlocksTheyAreKeptIn)
+{
+    const auto text = [](const char* prefix, int i, std::size_t size) {
+        std::string value = prefix + std::to_string(i) + "_";
+        value.resize(size, 'v');
+        return value;
+    };
+    const auto array = [](const std::vector<std::string>& elements, const char* open, const char* separator,
+                          const char* close) {
+        std::string joined = open;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            joined += (i == 0 ? "" : separator) + elements[i];
+        }
+        return joined + close;
+    };
+    const int kClasses = 300;
+    std::string mof = "Qualifier Description : string = null, Scope(any);\n"
+                      "Qualifier Tags : string[], Scope(any);\n";
+    std::vector<std::string> expected(kClasses);
+    for (int i = 0; i < kClasses; ++i) {
+        const std::string description = text("D", i, i == 100 ? 70000 : 150 + i % 37);
+        std::vector<std::string> tags;
+        for (int j = 0; j < 3; ++j) {
+            tags.push_back(text("T", j, i == 200 ? 30000 : 40 + (i + j) % 29));
+        }
+        const std::string late = text("L", i, i == 250 ? 66000 : 100 + i % 17);
+        const std::string fallback = text("F", i, 60 + i % 7);
+        mof += "[Description(\"" + description + "\"), Tags" + array(tags, "{\"", "\", \"", "\"}") + ", Late(\"" +
+               late + "\"), LateTags" + array(tags, "{\"", "\", \"", "\"}") + "]\nclass V_" + std::to_string(i) +
+               " {\n  [Description(\"" + description.substr(0, 20) + "\" \"\\n\" \"" + description.substr(20) +
+               "\")] string P = \"" + fallback + "\";\n  string Q[] = " + array(tags, "{\"", "\", \"", "\"}") +
+               ";\n};\n";
+        const std::string values = array(tags, "<VALUE.ARRAY><VALUE>", "</VALUE><VALUE>", "</VALUE></VALUE.ARRAY>");
+        expected[i] = "<VALUE>" + description + "</VALUE>|" + values + "|<VALUE>" + late + "</VALUE>|" + values +
+                      "|<VALUE>" + description.substr(0, 20) + "&#10;" + description.substr(20) + "</VALUE>|<VALUE>" +
+                      fallback + "</VALUE>|" + values;
+    }
+    mof += "Qualifier Late : string, Scope(any);\nQualifier LateTags : string[], Scope(any);\n";
+    const MofRun run({{"main.mof", mof}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    for (int i = 0; i < kClasses; ++i) {
+        const std::string document = run.Text("V_" + std::to_string(i) + ".xml");
+        std::size_t from = 0;
+        for (std::size_t start = 0, end = 0; start < expected[i].size(); start = end + 1) {
+            end = std::min(expected[i].find('|', start), expected[i].size());
+            const std::string value = expected[i].substr(start, end - start);
+            from = document.find(value, from);
+            ASSERT_NE(from, std::string::npos) << "class " << i << ": " << value.substr(0, 40);
+        }
+    }
+}
+
+// A qualifier given without a value takes its declaration's default: the
+// same texts in every one of many qualifiers, each written whole, and an
+// equal value given where the default is DisableOverride overrides nothing.
+TEST(TMofCompilerTest, ADeclarationsDefaultGoesWholeIntoEveryQualifierWithoutAValue)
+{
+    const std::string unit(100, 'u');
+    const std::string decls = "Qualifier Units : string = \"" + unit +
+                              "\", Scope(any);\n"
+                              "Qualifier Codes : uint32[] = {1, 22, 333}, Scope(any), Flavor(DisableOverride);\n"
+                              "Qualifier Mode : uint16 = 7, Scope(any), Flavor(DisableOverride);\n";
+    const int kProperties = 300;
+    std::string base = "class D_Base {\n";
+    for (int i = 0; i < kProperties; ++i) {
+        base += "  [Units, Codes, Mode] uint32 P" + std::to_string(i) + ";\n";
+    }
+    base += "};\n";
+    const std::string sub = "class D_Sub : D_Base {\n  [Codes {1, 22, 333}, Mode (7)] uint32 P5;\n};\n";
+    const MofRun run({{"main.mof", decls + base + sub}});
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const std::string values[] = {"<VALUE>" + unit + "</VALUE>",
+                                  "<VALUE.ARRAY><VALUE>1</VALUE><VALUE>22</VALUE><VALUE>333</VALUE></VALUE.ARRAY>",
+                                  "<VALUE>7</VALUE>"};
+    for (const char* file : {"D_Base.xml", "D_Sub.xml"}) {
+        const std::string document = run.Text(file);
+        for (const std::string& value : values) {
+            std::size_t count = 0;
+            for (std::size_t at = document.find(value); at != std::string::npos; at = document.find(value, at + 1)) {
+                ++count;
+            }
+            EXPECT_EQ(count, static_cast<std::size_t>(kProperties)) << file << ": " << value.substr(0, 30);
+        }
+    }
+    const MofRun changed({{"main.mof", decls + base + "class D_Sub : D_Base {\n  [Codes {1, 22}] uint32 P5;\n};\n"}});
+    ASSERT_EQ(changed.fMessages.size(), 1u) << testing::PrintToString(changed.fMessages);
+    EXPECT_NE(changed.fMessages[0].find("qualifier Codes of property D_Sub.P5 overrides an inherited value that is "
+                                        "DisableOverride ({1, 22, 333} at main.mof:10:"),
+              std::string::npos)
+        << changed.fMessages[0];
 }
 
 TEST(TMofCompilerTest, ClassQualifiersGoToSubclassesByTheirFlavor)
