@@ -503,7 +503,7 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
         if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
             fToken.fKind == TMofToken::kString) {
             // A string value as it is: nothing to check.
-            qualifier.fValue = TMofValue::Scalar(TMofSchema::EType::kString, fSchema.fNames.Add(JoinedStrings()));
+            qualifier.fValue = TMofValue::Scalar(TMofSchema::EType::kString, KeptStrings());
             qualifier.fConverted = true;
         } else {
             QualifierValue(qualifier, decl, Scalar());
@@ -891,6 +891,30 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
     default:
         Fail("a number");
     }
+}
+
+// Adjacent strings are one, joined in the schema's store where a value
+// keeps them: pieces without escapes are copied there from the source.
+TMofName TMofParser::KeptStrings()
+{
+    TMofSchema::TNames& store = fSchema.fNames;
+    const std::string_view raw = fToken.fText;
+    if (raw.find('\\') == std::string_view::npos && PeekNext().fKind != TMofToken::kString) {
+        Advance();
+        return store.Add(raw);
+    }
+    store.Open();
+    while (fToken.fKind == TMofToken::kString) {
+        if (fToken.fText.find('\\') == std::string_view::npos) {
+            store.Append(fToken.fText);
+        } else {
+            fStringText.clear();
+            AppendStringText(fToken, fStringText);
+            store.Append(fStringText);
+        }
+        Advance();
+    }
+    return store.Close();
 }
 
 // Adjacent strings are one, joined in a buffer kept between calls.

@@ -93,6 +93,7 @@ private:
     TLiteral Initializer();
     TLiteral Scalar();
     TLiteral Number(bool negative);
+    TMofName KeptStrings();
     std::string_view JoinedStrings(); // valid until the next string is read
     std::string StringText(const TMofToken& token);
     void AppendStringText(const TMofToken& token, std::string& text);

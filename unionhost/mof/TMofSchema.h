@@ -151,7 +151,35 @@ struct TMofSchema {
             return std::string_view(at, size);
         }
 
+        // A text made of pieces at the end of the store: Open, Append each
+        // piece, Close; one text at a time, and nothing else added meanwhile.
+        void Open() { fOpen = fFree; }
+        void Append(std::string_view piece)
+        {
+            if (fLeft < piece.size()) {
+                MoveOpen(piece.size());
+            }
+            std::copy(piece.begin(), piece.end(), fFree);
+            fFree += piece.size();
+            fLeft -= piece.size();
+        }
+        TMofName Close() { return TMofName(std::string_view(fOpen, static_cast<std::size_t>(fFree - fOpen))); }
+
     private:
+        // The open text to a new block with room for it and more: twice
+        // its size, so that a long text made of many pieces moves seldom.
+        void MoveOpen(std::size_t more)
+        {
+            const std::size_t open = static_cast<std::size_t>(fFree - fOpen);
+            const char* from = fOpen;
+            NewBlock(2 * (open + more));
+            if (open != 0) {
+                std::copy(from, from + open, fFree);
+            }
+            fOpen = fFree;
+            fFree += open;
+            fLeft -= open;
+        }
         char* Room(std::size_t size)
         {
             if (fLeft < size) {
@@ -174,6 +202,7 @@ struct TMofSchema {
         std::vector<std::unique_ptr<char[]>> fBlocks;
         char* fFree = nullptr;
         std::size_t fLeft = 0;
+        char* fOpen = nullptr; // the open text's start
     };
 
     typedef TList<TQualifier> TQualifierList;

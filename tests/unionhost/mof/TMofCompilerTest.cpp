@@ -285,7 +285,7 @@ TEST(TMofCompilerTest, NamesStayWholeAcrossTheBlocksTheyAreKeptIn)
 // parsed: strings and string arrays that cross from one block to the next,
 // and some longer than a block, show whole, whether the parser converted
 // them (declared before) or the resolver did (declared after), joined and
-// with escapes or not.
+// with escapes or not, one joined from a thousand pieces.
 TEST(TMofCompilerTest, ValuesStayWholeAcrossTheBlocksTheyAreKeptIn)
 {
     const auto text = [](const char* prefix, int i, std::size_t size) {
@@ -306,7 +306,12 @@ TEST(TMofCompilerTest, ValuesStayWholeAcrossTheBlocksTheyAreKeptIn)
                       "Qualifier Tags : string[], Scope(any);\n";
     std::vector<std::string> expected(kClasses);
     for (int i = 0; i < kClasses; ++i) {
-        const std::string description = text("D", i, i == 100 ? 70000 : 150 + i % 37);
+        const std::string description = text("D", i, i == 100 ? 70000 : i == 150 ? 100000 : 150 + i % 37);
+        // Pieces of a hundred bytes for the long one, else two.
+        std::string pieces;
+        for (std::size_t at = 20; at < description.size(); at += i == 150 ? 100 : description.size()) {
+            pieces += "\" \"" + description.substr(at, i == 150 ? 100 : std::string::npos);
+        }
         std::vector<std::string> tags;
         for (int j = 0; j < 3; ++j) {
             tags.push_back(text("T", j, i == 200 ? 30000 : 40 + (i + j) % 29));
@@ -315,9 +320,8 @@ TEST(TMofCompilerTest, ValuesStayWholeAcrossTheBlocksTheyAreKeptIn)
         const std::string fallback = text("F", i, 60 + i % 7);
         mof += "[Description(\"" + description + "\"), Tags" + array(tags, "{\"", "\", \"", "\"}") + ", Late(\"" +
                late + "\"), LateTags" + array(tags, "{\"", "\", \"", "\"}") + "]\nclass V_" + std::to_string(i) +
-               " {\n  [Description(\"" + description.substr(0, 20) + "\" \"\\n\" \"" + description.substr(20) +
-               "\")] string P = \"" + fallback + "\";\n  string Q[] = " + array(tags, "{\"", "\", \"", "\"}") +
-               ";\n};\n";
+               " {\n  [Description(\"" + description.substr(0, 20) + "\" \"\\n" + pieces + "\")] string P = \"" +
+               fallback + "\";\n  string Q[] = " + array(tags, "{\"", "\", \"", "\"}") + ";\n};\n";
         const std::string values = array(tags, "<VALUE.ARRAY><VALUE>", "</VALUE><VALUE>", "</VALUE></VALUE.ARRAY>");
         expected[i] = "<VALUE>" + description + "</VALUE>|" + values + "|<VALUE>" + late + "</VALUE>|" + values +
                       "|<VALUE>" + description.substr(0, 20) + "&#10;" + description.substr(20) + "</VALUE>|<VALUE>" +
