@@ -1,6 +1,5 @@
 #include "unionhost/mof/TMofValue.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,40 +7,10 @@
 
 namespace NQOVKSV20 {
 
-namespace {
-
-TKSVException TooLong(const std::string& what)
+void TMofValue::TooLong(std::size_t bytes)
 {
-    return TKSVException(TKSVStatusCode(TKSVStatusCode::kTypeMismatch), what + " is too long");
-}
-
-} // namespace
-
-TMofValue TMofValue::Null(EType type, bool isArray)
-{
-    TMofValue value;
-    value.fType = static_cast<unsigned char>(type);
-    value.fArray = isArray;
-    return value;
-}
-
-TMofValue TMofValue::Scalar(EType type, std::string_view text)
-{
-    if (text.size() > std::numeric_limits<TOffset>::max()) {
-        throw TooLong("a value of " + std::to_string(text.size()) + " bytes");
-    }
-    TMofValue value = Null(type, false);
-    value.fNull = false;
-    value.fText = text.data();
-    value.fSize = static_cast<TOffset>(text.size());
-    return value;
-}
-
-TMofValue TMofValue::Array(EType type, std::string_view packed)
-{
-    TMofValue value = Scalar(type, packed);
-    value.fArray = true;
-    return value;
+    throw TKSVException(TKSVStatusCode(TKSVStatusCode::kTypeMismatch),
+                        "a value of " + std::to_string(bytes) + " bytes is too long");
 }
 
 TCIMValue TMofValue::ToCIMValue() const

@@ -19,11 +19,33 @@ public:
     typedef TCIMValue::ECIMType EType;
 
     TMofValue() : fArray(false), fNull(true) {} // null, no type
-    static TMofValue Null(EType type, bool isArray = false);
+    // Inline: the parser and resolver make one for nearly every qualifier and property.
+    static TMofValue Null(EType type, bool isArray = false)
+    {
+        TMofValue value;
+        value.fType = static_cast<unsigned char>(type);
+        value.fArray = isArray;
+        return value;
+    }
     // The texts must outlive the value.
-    static TMofValue Scalar(EType type, std::string_view text);
+    static TMofValue Scalar(EType type, std::string_view text)
+    {
+        if (text.size() > kMostBytes) {
+            TooLong(text.size());
+        }
+        TMofValue value = Null(type, false);
+        value.fNull = false;
+        value.fText = text.data();
+        value.fSize = static_cast<TOffset>(text.size());
+        return value;
+    }
     // Texts packed by TCIMValue::PackInto.
-    static TMofValue Array(EType type, std::string_view packed);
+    static TMofValue Array(EType type, std::string_view packed)
+    {
+        TMofValue value = Scalar(type, packed);
+        value.fArray = true;
+        return value;
+    }
 
     EType GetType() const { return static_cast<EType>(fType); }
     bool IsArray() const { return fArray; }
@@ -59,6 +81,9 @@ public:
 
 private:
     typedef std::uint32_t TOffset;
+    static constexpr std::size_t kMostBytes = ~TOffset(0);
+    // Throws TKSVException kTypeMismatch.
+    [[noreturn]] static void TooLong(std::size_t bytes);
     TOffset Offset(std::size_t slot) const
     {
         TOffset offset;
