@@ -82,7 +82,7 @@ std::size_t Bytes(const std::vector<TMofCompiler::TFile>& files)
 {
     std::size_t bytes = 0;
     for (const auto& file : files) {
-        bytes += file.fText.size();
+        bytes += file.fDocument.GetSize();
     }
     return bytes;
 }
@@ -168,7 +168,7 @@ void BM_MofToRepository(benchmark::State& state)
             const std::vector<TMofCompiler::TFile> files = Compile(text);
             const boost::shared_ptr<TMemoryNamespace> repository = TMemoryNamespace::Create(provider);
             for (const auto& file : files) {
-                TNamespacePopulator::PopulateFromXMLText(repository, file.fText, file.fName);
+                TNamespacePopulator::PopulateFromXMLText(repository, file.fDocument.ToString(), file.fName);
             }
             bytes = Bytes(files);
             if (repository->GetClassCount() != Schema().GetClasses()) {

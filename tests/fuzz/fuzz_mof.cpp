@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (compiler.Resolve()) {
         std::size_t bytes = 0;
         for (const auto& file : compiler.Write()) {
-            bytes += file.fText.size();
-            if (!IsWellFormed(file.fText)) {
+            bytes += file.fDocument.GetSize();
+            if (!IsWellFormed(file.fDocument.ToString())) {
                 __builtin_trap();
             }
         }

@@ -135,11 +135,9 @@ void TMofCompiler::WriteClass(const TMofSchema::TClass& cimClass)
         return;
     }
     if (fFiles.empty()) {
-        // At their final places from the start: the writer copies from the class documents written.
         fFiles.reserve(fSchema.fOrder.size());
     }
-    fFiles.push_back({cimClass.fName + ".xml", std::string()});
-    fWriter->Class(cimClass, fFiles.back().fText);
+    fFiles.push_back({cimClass.fName + ".xml", fWriter->Class(cimClass)});
 }
 
 // NAME-instances.xml after the MOF file, made unique among the names taken.
@@ -168,7 +166,6 @@ std::vector<TMofCompiler::TFile> TMofCompiler::Write()
     if (!fSchema.fQualifierDecls.empty()) {
         files.push_back({"qualifiers.xml", fWriter->QualifierDeclarations(fSchema.fQualifierDecls)});
     }
-    // Moved, not copied: each document keeps its bytes where they are.
     std::move(fFiles.begin(), fFiles.end(), std::back_inserter(files));
     fFiles.clear();
     for (const auto& entry : byFile) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "unionhost/mof/TMofDiagnostics.h"
+#include "unionhost/mof/TMofDocument.h"
 #include "unionhost/mof/TMofSchema.h"
 #include "unionhost/mof/TMofXmlWriter.h"
 
@@ -24,7 +25,7 @@ public:
 
     struct TFile {
         std::string fName;
-        std::string fText;
+        TMofDocument fDocument;
     };
 
     // The reader defaults to the file system's.
@@ -37,7 +38,8 @@ public:
     // Checks what was added as a whole; false when any error was found.
     // Writes each class's document as it goes, while the class is in cache.
     bool Resolve();
-    // The documents, in load order; call once after Resolve gave true.
+    // The documents, in load order; call once after Resolve gave true. They
+    // outlive the compiler.
     std::vector<TFile> Write();
 
     const TMofDiagnostics& GetDiagnostics() const { return fDiagnostics; }

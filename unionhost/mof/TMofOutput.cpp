@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -14,10 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteText(const fs::path& path, const std::string& text)
+void WriteText(const fs::path& path, const std::vector<std::string_view>& pieces)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (const std::string_view piece : pieces) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
     out.close();
     if (!out) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kIOError), "cannot write " + path.string());
@@ -64,9 +67,9 @@ void TMofOutput::WriteDirectory(const std::vector<TMofCompiler::TFile>& files, c
                                 "cannot make " + staging.string() + ": " + (code ? code.message() : "it exists"));
         }
         for (const auto& file : files) {
-            WriteText(staging / file.fName, file.fText);
+            WriteText(staging / file.fName, file.fDocument.GetPieces());
         }
-        WriteText(staging / "schema.xml", list);
+        WriteText(staging / "schema.xml", {list});
         // The old directory moves aside first: a rename cannot replace a directory that has files.
         fs::path old;
         if (fs::exists(target)) {

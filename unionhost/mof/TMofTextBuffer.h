@@ -5,14 +5,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace NQOVKSV20 {
 
-// Text being written, in memory kept from one document to the next: appends
-// are inline copies, without a library call each, and a document is copied
-// out once at its size.
+// Texts written one after another into blocks that are kept: a text stays
+// where it was written once the next one starts, so documents point into
+// the blocks rather than copy out of them. Appends are inline copies,
+// without a library call each.
 class TMofTextBuffer {
 public:
+    TMofTextBuffer() : fStore(std::make_shared<TStore>()) {}
+
     TMofTextBuffer& operator+=(std::string_view text)
     {
         Append(text.data(), text.size());
@@ -26,42 +30,58 @@ public:
     void Append(const char* text, std::size_t size)
     {
         std::memcpy(Room(size), text, size);
-        fSize += size;
+        fEnd += size;
     }
 
     // Room for size more bytes at the end, to be written through the
     // pointer and then counted in by Advance.
     char* Room(std::size_t size)
     {
-        if (fCapacity - fSize < size) {
+        if (fCapacity - fEnd < size) {
             Grow(size);
         }
-        return fText.get() + fSize;
+        return fBlock + fEnd;
     }
-    void Advance(std::size_t size) { fSize += size; }
+    void Advance(std::size_t size) { fEnd += size; }
 
-    const char* GetData() const { return fText.get(); }
-    std::size_t GetSize() const { return fSize; }
-    void Clear() { fSize = 0; }
-    std::string ToString() const { return std::string(fText.get(), fSize); }
+    // The text being written; it moves only while it is written.
+    const char* GetData() const { return fBlock + fStart; }
+    std::size_t GetSize() const { return fEnd - fStart; }
+    std::string_view GetText() const { return std::string_view(GetData(), GetSize()); }
+    // Leaves the text where it is and starts the next one after it.
+    void Start() { fStart = fEnd; }
+    // Owns the blocks: the texts live as long as the buffer or any holder of this.
+    std::shared_ptr<const void> GetStore() const { return fStore; }
 
 private:
+    struct TStore {
+        std::vector<std::unique_ptr<char[]>> fBlocks;
+    };
+    static const std::size_t kBlockSize = 1 << 20;
+
+    // A new block with the text so far moved to its start; the texts before stay in theirs.
     void Grow(std::size_t size)
     {
-        std::size_t capacity = fCapacity == 0 ? 65536 : fCapacity * 2;
-        while (capacity - fSize < size) {
+        const std::size_t text = fEnd - fStart;
+        std::size_t capacity = kBlockSize;
+        while (capacity - text < size) {
             capacity *= 2;
         }
-        std::unique_ptr<char[]> text(new char[capacity]);
-        if (fSize != 0) {
-            std::memcpy(text.get(), fText.get(), fSize);
+        std::unique_ptr<char[]> block(new char[capacity]);
+        if (text != 0) {
+            std::memcpy(block.get(), fBlock + fStart, text);
         }
-        fText = std::move(text);
+        fBlock = block.get();
+        fStore->fBlocks.push_back(std::move(block));
+        fStart = 0;
+        fEnd = text;
         fCapacity = capacity;
     }
 
-    std::unique_ptr<char[]> fText;
-    std::size_t fSize = 0;
+    std::shared_ptr<TStore> fStore;
+    char* fBlock = nullptr;
+    std::size_t fStart = 0; // of the text being written
+    std::size_t fEnd = 0;
     std::size_t fCapacity = 0;
 };
 

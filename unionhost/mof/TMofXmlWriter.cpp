@@ -186,7 +186,7 @@ void TMofXmlWriter::Type(std::string_view name)
 
 void TMofXmlWriter::Begin()
 {
-    fOut.Clear();
+    fOut.Start();
     fSplices.clear();
     fFirsts.clear();
     fOut += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.3\" DTDVERSION=\"2.2\">\n"
@@ -337,7 +337,7 @@ void TMofXmlWriter::Origin(std::string_view classOrigin, bool propagated)
     }
 }
 
-std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls)
+TMofDocument TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls)
 {
     Begin();
     const std::pair<unsigned int, const char*> scopes[] = {
@@ -369,7 +369,7 @@ std::string TMofXmlWriter::QualifierDeclarations(const std::vector<TMofSchema::T
         fOut += "</QUALIFIER.DECLARATION>\n";
     }
     End();
-    return fOut.ToString();
+    return Document();
 }
 
 // Every subclass inherits a member with the same origin and qualifiers, so its element is written once.
@@ -470,7 +470,7 @@ void TMofXmlWriter::Method(const TMofSchema::TUse<TMofSchema::TMethod>& use)
     fOut += "</METHOD>\n";
 }
 
-void TMofXmlWriter::Class(const TMofSchema::TClass& cimClass, std::string& document)
+TMofDocument TMofXmlWriter::Class(const TMofSchema::TClass& cimClass)
 {
     Begin();
     fOut += "<VALUE.OBJECT>\n<CLASS";
@@ -489,35 +489,31 @@ void TMofXmlWriter::Class(const TMofSchema::TClass& cimClass, std::string& docum
     }
     fOut += "</CLASS>\n</VALUE.OBJECT>\n";
     End();
-    Document(document);
+    return Document();
 }
 
-// fOut with the kept elements in their places, made at its size; the
+// fOut's text with the kept elements in their places, as pieces; the
 // elements first written here are kept where they are in it.
-void TMofXmlWriter::Document(std::string& document)
+TMofDocument TMofXmlWriter::Document()
 {
-    std::size_t size = fOut.GetSize();
-    for (const TSplice& splice : fSplices) {
-        size += splice.fSize;
-    }
-    document.clear();
-    document.reserve(size);
+    const char* const text = fOut.GetData();
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * fSplices.size() + 1);
     std::size_t at = 0;
     for (const TSplice& splice : fSplices) {
-        document.append(fOut.GetData() + at, splice.fAt - at);
-        document.append(splice.fFrom, splice.fSize);
+        if (splice.fAt != at) {
+            pieces.emplace_back(text + at, splice.fAt - at);
+        }
+        pieces.emplace_back(splice.fFrom, splice.fSize);
         at = splice.fAt;
     }
-    document.append(fOut.GetData() + at, fOut.GetSize() - at);
-    // An element's place in the document: its place in fOut plus the kept bytes before it.
-    std::size_t shift = 0;
-    auto splice = fSplices.begin();
-    for (const TFirst& first : fFirsts) {
-        for (; splice != fSplices.end() && splice->fAt <= first.fAt; ++splice) {
-            shift += splice->fSize;
-        }
-        fKept[first.fMember] = TKept{document.data() + first.fAt + shift, first.fSize};
+    if (fOut.GetSize() != at) {
+        pieces.emplace_back(text + at, fOut.GetSize() - at);
     }
+    for (const TFirst& first : fFirsts) {
+        fKept[first.fMember] = TKept{text + first.fAt, first.fSize};
+    }
+    return TMofDocument(fOut.GetStore(), std::move(pieces));
 }
 
 void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)
@@ -537,14 +533,14 @@ void TMofXmlWriter::Instance(const TMofSchema::TInstance& instance)
     fOut += "</INSTANCE>\n</VALUE.OBJECT>\n";
 }
 
-std::string TMofXmlWriter::Instances(const std::vector<const TMofSchema::TInstance*>& instances)
+TMofDocument TMofXmlWriter::Instances(const std::vector<const TMofSchema::TInstance*>& instances)
 {
     Begin();
     for (const TMofSchema::TInstance* instance : instances) {
         Instance(*instance);
     }
     End();
-    return fOut.ToString();
+    return Document();
 }
 
 } // namespace NQOVKSV20

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "unionhost/mof/TMofDocument.h"
 #include "unionhost/mof/TMofSchema.h"
 #include "unionhost/mof/TMofTextBuffer.h"
 
@@ -14,17 +15,16 @@ namespace NQOVKSV20 {
 // members PROPAGATED and their CLASSORIGIN, the qualifier declarations in
 // one, instances in others. An inherited member is the same element in
 // every subclass: it is serialized once, into the first document that shows
-// it, and copied from there into each later one.
+// it, and each later document points at it there.
 class TMofXmlWriter {
 public:
     // For a schema of that many members (TMofSchema::fMembers).
     explicit TMofXmlWriter(std::size_t members = 0);
 
-    std::string QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
-    // Into document, which must then stay as it is, where it is, as long as
-    // the writer writes classes: later documents copy from it.
-    void Class(const TMofSchema::TClass& cimClass, std::string& document);
-    std::string Instances(const std::vector<const TMofSchema::TInstance*>& instances);
+    // The documents share the writer's store of texts, which outlives the writer.
+    TMofDocument QualifierDeclarations(const std::vector<TMofSchema::TQualifierDecl>& decls);
+    TMofDocument Class(const TMofSchema::TClass& cimClass);
+    TMofDocument Instances(const std::vector<const TMofSchema::TInstance*>& instances);
 
 private:
     void Begin();
@@ -49,18 +49,18 @@ private:
     void Method(const TMofSchema::TUse<TMofSchema::TMethod>& use);
     void Instance(const TMofSchema::TInstance& instance);
     template <class TWrite> void Inherited(std::size_t member, bool propagated, TWrite write);
-    void Document(std::string& document);
+    TMofDocument Document();
 
-    // A kept element that goes into the document at a place of fOut.
+    // A kept element that goes into the document at a place of its own text.
     struct TSplice {
-        std::size_t fAt; // in fOut
+        std::size_t fAt; // in fOut's text
         const char* fFrom;
         std::size_t fSize;
     };
-    // An inherited element written in fOut, to be kept once it is in its document.
+    // An inherited element written in fOut's text, to be kept once the text stays where it is.
     struct TFirst {
         std::size_t fMember;
-        std::size_t fAt; // in fOut
+        std::size_t fAt; // in fOut's text
         std::size_t fSize;
     };
     // An inherited member's element in the document it was first written to.
@@ -78,7 +78,7 @@ private:
         std::string fText[2]; // without, with PROPAGATED
     };
 
-    TMofTextBuffer fOut;
+    TMofTextBuffer fOut;                            // each document's own text, written once where it stays
     std::vector<TQualifierStarts> fQualifierStarts; // by the declaration's index
     std::vector<TSplice> fSplices;
     std::vector<TFirst> fFirsts;

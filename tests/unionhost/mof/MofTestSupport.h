@@ -59,7 +59,7 @@ public:
     {
         for (const auto& entry : fFiles) {
             if (entry.fName == file) {
-                return entry.fText;
+                return entry.fDocument.ToString();
             }
         }
         return std::string();

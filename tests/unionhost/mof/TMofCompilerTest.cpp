@@ -32,7 +32,7 @@ boost::shared_ptr<ICIMNamespace> Load(const MofRun& run)
     const boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("repository"));
     const boost::shared_ptr<ICIMNamespace> repository = TMemoryNamespace::Create(provider);
     for (const auto& file : run.fFiles) {
-        TNamespacePopulator::PopulateFromXMLText(repository, file.fText, file.fName);
+        TNamespacePopulator::PopulateFromXMLText(repository, file.fDocument.ToString(), file.fName);
     }
     return repository;
 }
@@ -453,7 +453,7 @@ TEST(TMofCompilerTest, FilesComeInLoadOrderEachValidCimXml)
     }
     for (const auto& file : run.fFiles) {
         SCOPED_TRACE(file.fName);
-        EXPECT_EQ(test::XmlValidation::Validate(file.fText), "");
+        EXPECT_EQ(test::XmlValidation::Validate(file.fDocument.ToString()), "");
     }
 }
 

@@ -33,7 +33,8 @@ std::vector<std::string> Entries(const fs::path& directory)
     return names;
 }
 
-const std::vector<TMofCompiler::TFile> kFiles = {{"qualifiers.xml", "<q/>"}, {"A_X.xml", "<x/>"}};
+const std::vector<TMofCompiler::TFile> kFiles = {{"qualifiers.xml", TMofDocument("<q/>")},
+                                                 {"A_X.xml", TMofDocument("<x/>")}};
 
 TEST(TMofOutputTest, WritesTheFilesAndTheirListInLoadOrder)
 {
@@ -65,7 +66,8 @@ TEST(TMofOutputTest, AFailureLeavesTheDirectoryAsItWas)
     scratch.Write("schema/old.xml", "<old/>");
     const fs::path target = fs::path(scratch.Path()) / "schema";
     // A file that cannot be written: its folder does not exist.
-    const std::vector<TMofCompiler::TFile> broken = {{"A_X.xml", "<x/>"}, {"gone/A_Y.xml", "<y/>"}};
+    const std::vector<TMofCompiler::TFile> broken = {{"A_X.xml", TMofDocument("<x/>")},
+                                                     {"gone/A_Y.xml", TMofDocument("<y/>")}};
     try {
         TMofOutput::WriteDirectory(broken, target.string(), "1.0");
         FAIL() << "no exception";
