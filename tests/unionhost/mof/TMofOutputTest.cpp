@@ -8,6 +8,7 @@
 
 #include "host/TKSVException.h"
 #include "tests/namespace/TemporaryDirectory.h"
+#include "tests/unionhost/mof/MofTestSupport.h"
 #include "unionhost/mof/TMofOutput.h"
 
 namespace NQOVKSV20 {
@@ -77,6 +78,27 @@ TEST(TMofOutputTest, AFailureLeavesTheDirectoryAsItWas)
     }
     EXPECT_EQ(Entries(target), std::vector<std::string>{"old.xml"});
     EXPECT_EQ(Entries(scratch.Path()), std::vector<std::string>{"schema"});
+}
+
+// A document of many pieces, some shared with other documents, is its flat text on disk.
+TEST(TMofOutputTest, WritesEachDocumentAsItsFlatText)
+{
+    const test::MofRun run = test::MofRun::WithQualifiers(R"(
+class T_G { [Description("g")] string G1; uint32 MG(); };
+class T_P : T_G { string P1; };
+class T_C : T_P { string C1; };
+instance of T_C { G1 = "i"; };
+)");
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    const test::TTemporaryDirectory scratch;
+    const fs::path target = fs::path(scratch.Path()) / "schema";
+    TMofOutput::WriteDirectory(run.fFiles, target.string(), "1.0");
+    for (const auto& file : run.fFiles) {
+        SCOPED_TRACE(file.fName);
+        EXPECT_EQ(Read(target / file.fName), file.fDocument.ToString());
+    }
+    EXPECT_EQ(run.fFiles.at(3).fName, "T_C.xml");
+    EXPECT_GT(run.fFiles.at(3).fDocument.GetPieces().size(), 2u);
 }
 
 TEST(TMofOutputTest, RefusesAFileInPlaceOfTheDirectory)
