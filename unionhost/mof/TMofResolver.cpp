@@ -239,8 +239,9 @@ void TMofResolver::OrderClasses()
             state[i] = kPlaced;
         }
     }
+    std::vector<std::size_t> path;
     for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
-        std::vector<std::size_t> path;
+        path.clear();
         std::size_t at = i;
         while (at != kNone && state[at] == kUnvisited) {
             state[at] = kOnPath;
@@ -425,11 +426,12 @@ void TMofResolver::ResolveClass(TClass& cimClass, const TClass* superClass)
     const TWhere where{"class", &cimClass.fName};
     ResolveQualifiers(cimClass.fQualifiers, scope, where);
     cimClass.fUses = Merge(cimClass.fQualifiers, superClass ? &superClass->fUses : nullptr, where);
-    ResolveMembers(cimClass, cimClass.fProperties, cimClass.fAllProperties,
-                   superClass ? &superClass->fAllProperties : nullptr, "property", Names(cimClass, 0),
-                   superClass ? &Names(*superClass, 0) : nullptr);
-    ResolveMembers(cimClass, cimClass.fMethods, cimClass.fAllMethods, superClass ? &superClass->fAllMethods : nullptr,
-                   "method", Names(cimClass, 1), superClass ? &Names(*superClass, 1) : nullptr);
+    cimClass.fAllProperties = ResolveMembers(cimClass, cimClass.fProperties, fSchema.fPropertyUses,
+                                             superClass ? &superClass->fAllProperties : nullptr, "property",
+                                             Names(cimClass, 0), superClass ? &Names(*superClass, 0) : nullptr);
+    cimClass.fAllMethods = ResolveMembers(cimClass, cimClass.fMethods, fSchema.fMethodUses,
+                                          superClass ? &superClass->fAllMethods : nullptr, "method", Names(cimClass, 1),
+                                          superClass ? &Names(*superClass, 1) : nullptr);
 }
 
 TMofResolver::THashFilter& TMofResolver::Names(const TClass& cimClass, std::size_t list)
@@ -440,10 +442,10 @@ TMofResolver::THashFilter& TMofResolver::Names(const TClass& cimClass, std::size
 // The inherited member an own one replaces: the one its Override names, or
 // one of the same name. An Override that names nothing is an error.
 template <class TMember>
-const TMofSchema::TUse<TMember>*
-TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
-                             const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter* filter,
-                             const char* kind, const TMofName& className)
+const TMofSchema::TUse<TMember>* TMofResolver::FindOverridden(const TQualifierList& qualifiers, const TMember& member,
+                                                              std::size_t hash, const TUses<TMember>* inherited,
+                                                              const THashFilter* filter, const char* kind,
+                                                              const TMofName& className)
 {
     const TQualifier* override = nullptr;
     for (const TQualifier& qualifier : qualifiers) {
@@ -513,14 +515,15 @@ void TMofResolver::CheckOverride(const TProperty& property, const TMofSchema::TU
 
 // A class's own properties or methods, then those it inherits and does not override.
 template <class TMember, class TMembers>
-void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
-                                  const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind,
-                                  THashFilter& names, const THashFilter* inheritedNames)
+TMofResolver::TUses<TMember> TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members,
+                                                          TMofSchema::TListPool<TMofSchema::TUse<TMember>>& pool,
+                                                          const TUses<TMember>* inherited, const char* kind,
+                                                          THashFilter& names, const THashFilter* inheritedNames)
 {
     // The places of the inherited members that own ones replace.
     std::vector<std::size_t>& overridden = fOverridden;
     overridden.clear();
-    all.reserve(members.size() + (inherited != nullptr ? inherited->size() : 0));
+    TMofSchema::TUse<TMember>* end = pool.Open(members.size() + (inherited != nullptr ? inherited->size() : 0));
     THashFilter ownNames;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i + kMembersAhead < members.size()) {
@@ -541,10 +544,10 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
             FindOverridden(member.fQualifiers, member, hash, inherited, inheritedNames, kind, cimClass.fName);
         if (parent != nullptr) {
             CheckOverride(member, *parent, where);
-            overridden.push_back(static_cast<std::size_t>(parent - inherited->data()));
+            overridden.push_back(static_cast<std::size_t>(parent - inherited->begin()));
         }
         const TQualifierUses uses = Merge(member.fQualifiers, parent ? &parent->fQualifiers : nullptr, where);
-        TMofSchema::TUse<TMember>& own = all.emplace_back();
+        TMofSchema::TUse<TMember>& own = *end++;
         own.fMember = &member;
         own.fClassOrigin = &cimClass.fName;
         own.fPropagated = false;
@@ -557,15 +560,15 @@ void TMofResolver::ResolveMembers(TClass& cimClass, TMembers& members, std::vect
         names.Add(*inheritedNames);
     }
     if (inherited != nullptr) {
-        Inherit(*inherited, all);
+        end = Inherit(*inherited, end);
     }
+    return pool.Close(end);
 }
 
 // The superclass's members that no own one replaces: its own ones made
 // propagated, then the runs of those it inherited itself, copied whole.
 template <class TMember>
-void TMofResolver::Inherit(const std::vector<TMofSchema::TUse<TMember>>& inherited,
-                           std::vector<TMofSchema::TUse<TMember>>& all)
+TMofSchema::TUse<TMember>* TMofResolver::Inherit(const TUses<TMember>& inherited, TMofSchema::TUse<TMember>* end)
 {
     std::vector<std::size_t>& overridden = fOverridden;
     std::sort(overridden.begin(), overridden.end());
@@ -574,16 +577,17 @@ void TMofResolver::Inherit(const std::vector<TMofSchema::TUse<TMember>>& inherit
     for (const std::size_t to : overridden) {
         // A class's own members come first in its list, and only they are not propagated yet.
         for (; from < to && !inherited[from].fPropagated; ++from) {
-            TMofSchema::TUse<TMember>& copy = all.emplace_back(inherited[from]);
+            TMofSchema::TUse<TMember>& copy = *end++;
+            copy = inherited[from];
             copy.fPropagated = true;
             copy.fQualifiers = Inherit(inherited[from]);
         }
         if (from < to) {
-            all.insert(all.end(), inherited.begin() + static_cast<std::ptrdiff_t>(from),
-                       inherited.begin() + static_cast<std::ptrdiff_t>(to));
+            end = std::copy(inherited.begin() + from, inherited.begin() + to, end);
         }
         from = std::max(from, to + 1);
     }
+    return end;
 }
 
 void TMofResolver::ResolveInstances()

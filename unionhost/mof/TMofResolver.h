@@ -38,6 +38,7 @@ private:
     typedef TMofSchema::TQualifierUses TQualifierUses;
     typedef TMofSchema::TQualifierList TQualifierList;
     typedef TMofSchema::TInstance TInstance;
+    template <class TMember> using TUses = TMofSchema::TPoolList<TMofSchema::TUse<TMember>>;
 
     // A place for messages ("property A.B", "parameter P of method A.M"),
     // made into text only when a message is given.
@@ -82,22 +83,23 @@ private:
     TQualifierUses Merge(const TQualifierList& own, const TQualifierUses* inherited, const TWhere& where);
     template <class TMember> TQualifierUses Inherit(const TMofSchema::TUse<TMember>& use);
     template <class TMember>
-    void Inherit(const std::vector<TMofSchema::TUse<TMember>>& inherited, std::vector<TMofSchema::TUse<TMember>>& all);
+    TMofSchema::TUse<TMember>* Inherit(const TUses<TMember>& inherited, TMofSchema::TUse<TMember>* end);
     bool ResolveType(TProperty& property);
     void ResolveMember(TProperty& property, const TWhere& where);
     void ResolveMember(TMethod& method, const TWhere& where);
     void CheckOverride(const TProperty& property, const TMofSchema::TUse<TProperty>& parent, const TWhere& where);
     void CheckOverride(const TMethod&, const TMofSchema::TUse<TMethod>&, const TWhere&) {}
     template <class TMember, class TMembers>
-    void ResolveMembers(TClass& cimClass, TMembers& members, std::vector<TMofSchema::TUse<TMember>>& all,
-                        const std::vector<TMofSchema::TUse<TMember>>* inherited, const char* kind, THashFilter& names,
-                        const THashFilter* inheritedNames);
+    TUses<TMember> ResolveMembers(TClass& cimClass, TMembers& members,
+                                  TMofSchema::TListPool<TMofSchema::TUse<TMember>>& pool,
+                                  const TUses<TMember>* inherited, const char* kind, THashFilter& names,
+                                  const THashFilter* inheritedNames);
     THashFilter& Names(const TClass& cimClass, std::size_t list);
     template <class TMember>
-    const TMofSchema::TUse<TMember>*
-    FindOverridden(const TQualifierList& qualifiers, const TMember& member, std::size_t hash,
-                   const std::vector<TMofSchema::TUse<TMember>>* inherited, const THashFilter* filter, const char* kind,
-                   const TMofName& className);
+    const TMofSchema::TUse<TMember>* FindOverridden(const TQualifierList& qualifiers, const TMember& member,
+                                                    std::size_t hash, const TUses<TMember>* inherited,
+                                                    const THashFilter* filter, const char* kind,
+                                                    const TMofName& className);
     void ResolveInstances();
     void BindInstance(std::size_t index);
     void ConvertValue(const TClass& cimClass, TMofSchema::TPropertyValue& value);

@@ -230,52 +230,56 @@ struct TMofSchema {
         bool fOverridable;
     };
 
-    // A list of uses in the schema's pool.
-    struct TQualifierUses {
-        const TQualifierUse* fBegin = nullptr;
-        const TQualifierUse* fEnd = nullptr;
-        const TQualifierUse* begin() const { return fBegin; }
-        const TQualifierUse* end() const { return fEnd; }
+    // A list in one of the schema's pools (TListPool).
+    template <class TItem> struct TPoolList {
+        const TItem* fBegin = nullptr;
+        const TItem* fEnd = nullptr;
+        const TItem* begin() const { return fBegin; }
+        const TItem* end() const { return fEnd; }
         std::size_t size() const { return static_cast<std::size_t>(fEnd - fBegin); }
+        bool empty() const { return fBegin == fEnd; }
+        const TItem& operator[](std::size_t index) const { return fBegin[index]; }
     };
 
-    // Where the lists of uses live, as long as the schema: in large blocks,
-    // each list in one, rather than an allocation a list. A list is made in
-    // place: Open gives room for as many uses as it may have, Close keeps
-    // those written, one list at a time.
-    class TUsePool {
+    // Where the resolver's lists live, as long as the schema: in large
+    // blocks, each list in one, rather than an allocation a list. A list is
+    // made in place: Open gives room for as many items as it may have,
+    // Close keeps those written, one list at a time.
+    template <class TItem> class TListPool {
     public:
-        TQualifierUse* Open(std::size_t most)
+        TItem* Open(std::size_t most)
         {
             if (most == 0 && fBlocks.empty()) {
                 return nullptr;
             }
             if (fBlocks.empty() || fSize - fUsed < most) {
                 fSize = std::max(kBlock, most);
-                fBlocks.emplace_back(new TQualifierUse[fSize]);
+                fBlocks.emplace_back(new TItem[fSize]);
                 fUsed = 0;
             }
             return fBlocks.back().get() + fUsed;
         }
-        TQualifierUses Close(const TQualifierUse* end)
+        TPoolList<TItem> Close(const TItem* end)
         {
             if (fBlocks.empty()) {
-                return TQualifierUses();
+                return TPoolList<TItem>();
             }
-            const TQualifierUse* begin = fBlocks.back().get() + fUsed;
+            const TItem* begin = fBlocks.back().get() + fUsed;
             if (end == begin) {
-                return TQualifierUses();
+                return TPoolList<TItem>();
             }
             fUsed = static_cast<std::size_t>(end - fBlocks.back().get());
-            return TQualifierUses{begin, end};
+            return TPoolList<TItem>{begin, end};
         }
 
     private:
         static constexpr std::size_t kBlock = 4096;
-        std::vector<std::unique_ptr<TQualifierUse[]>> fBlocks;
+        std::vector<std::unique_ptr<TItem[]>> fBlocks;
         std::size_t fUsed = 0;
         std::size_t fSize = 0;
     };
+
+    typedef TPoolList<TQualifierUse> TQualifierUses;
 
     // A property, a reference or a method's parameter.
     // Written fields first, as in TQualifier; two cache lines.
@@ -335,8 +339,8 @@ struct TMofSchema {
         TMofPosition fSuperWhere;
         // Filled by the resolver.
         TQualifierUses fUses;
-        std::vector<TUse<TProperty>> fAllProperties;
-        std::vector<TUse<TMethod>> fAllMethods;
+        TPoolList<TUse<TProperty>> fAllProperties;
+        TPoolList<TUse<TMethod>> fAllMethods;
         bool fAssociation = false;
         bool fIndication = false;
     };
@@ -373,7 +377,9 @@ struct TMofSchema {
     std::size_t fMembers = 0;
     // Filled by the resolver: the classes, superclasses first.
     std::vector<const TClass*> fOrder;
-    TUsePool fUses;
+    TListPool<TQualifierUse> fUses;
+    TListPool<TUse<TProperty>> fPropertyUses;
+    TListPool<TUse<TMethod>> fMethodUses;
 
     // A literal kept for the resolver, or null.
     TLiteral* Literal(unsigned int literal) { return literal == kNoLiteral ? nullptr : &fLiterals[literal]; }

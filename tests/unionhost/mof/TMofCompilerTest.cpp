@@ -199,9 +199,12 @@ TEST(TMofCompilerTest, LongQualifierListsStayWholeAndInOrder)
               std::string::npos);
 }
 
-// Properties, methods and parameters are kept in blocks as qualifiers are:
-// a class's lists that cross from one block to the next, or are longer
-// than a block, stay whole and in order, in the class and its subclass.
+// Properties, methods and parameters are kept in blocks as qualifiers are,
+// and so are a class's lists of its own and inherited members: lists that
+// cross from one block to the next, or are longer than a block, stay whole
+// and in order, in the class and its subclasses; a subclass's list made
+// while its superclass's is read from another block, and a class after the
+// longest, show what they inherit.
 TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
 {
     const int kLong = 2500;
@@ -211,9 +214,11 @@ TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
     }
     std::string properties;
     std::string parameters;
+    std::string ownProperties;
     for (int i = 0; i < kLong; ++i) {
         properties += "uint32 P" + std::to_string(i) + ";\n";
         parameters += (i == 0 ? "" : ", ") + std::string("uint16 A") + std::to_string(i);
+        ownProperties += "uint32 Q" + std::to_string(i) + ";\n";
     }
     std::string methods;
     for (int i = 0; i < kLong; ++i) {
@@ -221,11 +226,18 @@ TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
     }
     mof += "class T_Long {\n" + properties + "uint8 Wide(" + parameters + ");\n" + methods + "};\n";
     mof += "class T_LongSub : T_Long { };\n";
+    mof += "class T_LongSubSub : T_LongSub {\n" + ownProperties + "};\n";
+    mof += "class T_After : T_Short0 { };\n";
     const MofRun run({{"main.mof", mof}});
     ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
-    for (const char* file : {"T_Long.xml", "T_LongSub.xml"}) {
+    for (const char* file : {"T_Long.xml", "T_LongSub.xml", "T_LongSubSub.xml"}) {
         const std::string text = run.Text(file);
         std::size_t at = 0;
+        const bool own = std::string(file) == "T_LongSubSub.xml";
+        for (int i = 0; own && i < kLong; ++i) {
+            at = text.find("<PROPERTY NAME=\"Q" + std::to_string(i) + "\"", at);
+            ASSERT_NE(at, std::string::npos) << file << " Q" << i;
+        }
         for (int i = 0; i < kLong; ++i) {
             at = text.find("<PROPERTY NAME=\"P" + std::to_string(i) + "\"", at);
             ASSERT_NE(at, std::string::npos) << file << " P" << i;
@@ -240,6 +252,11 @@ TEST(TMofCompilerTest, LongMemberListsStayWholeAndInOrder)
         }
     }
     EXPECT_NE(run.Text("T_Short699.xml").find("<PARAMETER NAME=\"A\""), std::string::npos);
+    const std::string after = run.Text("T_After.xml");
+    EXPECT_NE(after.find("<PROPERTY NAME=\"P\" TYPE=\"uint8\" CLASSORIGIN=\"T_Short0\" PROPAGATED=\"true\""),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("<METHOD NAME=\"M\""), std::string::npos) << after;
 }
 
 // Names are kept in blocks of 64 KB in the order parsed: class, superclass,
