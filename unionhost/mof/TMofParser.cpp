@@ -893,28 +893,10 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
     }
 }
 
-// Adjacent strings are one, joined in the schema's store where a value
-// keeps them: pieces without escapes are copied there from the source.
+// Adjacent strings as one text in the schema's store, where a value keeps it.
 TMofName TMofParser::KeptStrings()
 {
-    TMofSchema::TNames& store = fSchema.fNames;
-    const std::string_view raw = fToken.fText;
-    if (raw.find('\\') == std::string_view::npos && PeekNext().fKind != TMofToken::kString) {
-        Advance();
-        return store.Add(raw);
-    }
-    store.Open();
-    while (fToken.fKind == TMofToken::kString) {
-        if (fToken.fText.find('\\') == std::string_view::npos) {
-            store.Append(fToken.fText);
-        } else {
-            fStringText.clear();
-            AppendStringText(fToken, fStringText);
-            store.Append(fStringText);
-        }
-        Advance();
-    }
-    return store.Close();
+    return fSchema.fNames.Add(JoinedStrings());
 }
 
 // Adjacent strings are one, joined in a buffer kept between calls.

@@ -151,35 +151,7 @@ struct TMofSchema {
             return std::string_view(at, size);
         }
 
-        // A text made of pieces at the end of the store: Open, Append each
-        // piece, Close; one text at a time, and nothing else added meanwhile.
-        void Open() { fOpen = fFree; }
-        void Append(std::string_view piece)
-        {
-            if (fLeft < piece.size()) {
-                MoveOpen(piece.size());
-            }
-            std::copy(piece.begin(), piece.end(), fFree);
-            fFree += piece.size();
-            fLeft -= piece.size();
-        }
-        TMofName Close() { return TMofName(std::string_view(fOpen, static_cast<std::size_t>(fFree - fOpen))); }
-
     private:
-        // The open text to a new block with room for it and more: twice
-        // its size, so that a long text made of many pieces moves seldom.
-        void MoveOpen(std::size_t more)
-        {
-            const std::size_t open = static_cast<std::size_t>(fFree - fOpen);
-            const char* from = fOpen;
-            NewBlock(2 * (open + more));
-            if (open != 0) {
-                std::copy(from, from + open, fFree);
-            }
-            fOpen = fFree;
-            fFree += open;
-            fLeft -= open;
-        }
         char* Room(std::size_t size)
         {
             if (fLeft < size) {
@@ -202,7 +174,6 @@ struct TMofSchema {
         std::vector<std::unique_ptr<char[]>> fBlocks;
         char* fFree = nullptr;
         std::size_t fLeft = 0;
-        char* fOpen = nullptr; // the open text's start
     };
 
     typedef TList<TQualifier> TQualifierList;
@@ -230,16 +201,8 @@ struct TMofSchema {
         bool fOverridable;
     };
 
-    // A list in one of the schema's pools (TListPool).
-    template <class TItem> struct TPoolList {
-        const TItem* fBegin = nullptr;
-        const TItem* fEnd = nullptr;
-        const TItem* begin() const { return fBegin; }
-        const TItem* end() const { return fEnd; }
-        std::size_t size() const { return static_cast<std::size_t>(fEnd - fBegin); }
-        bool empty() const { return fBegin == fEnd; }
-        const TItem& operator[](std::size_t index) const { return fBegin[index]; }
-    };
+    // A list in one of the resolver's pools (TListPool), read only.
+    template <class TItem> using TPoolList = TList<const TItem>;
 
     // Where the resolver's lists live, as long as the schema: in large
     // blocks, each list in one, rather than an allocation a list. A list is
