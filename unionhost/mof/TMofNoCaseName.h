@@ -20,6 +20,23 @@ public:
     // the names stay where they are while it is used, strings where not.
     template <class TKey> using TIndex = std::unordered_map<TKey, std::size_t, THash, TEqual>;
 
+    // A name with its hash taken once, where its bytes were at hand: an
+    // index of these reads the names only when the hashes agree.
+    struct THashed {
+        std::string_view fName;
+        std::size_t fHash;
+    };
+    struct THashedHash {
+        std::size_t operator()(const THashed& name) const noexcept { return name.fHash; }
+    };
+    struct THashedEqual {
+        bool operator()(const THashed& one, const THashed& other) const
+        {
+            return one.fHash == other.fHash && TEqual()(one.fName, other.fName);
+        }
+    };
+    typedef std::unordered_map<THashed, std::size_t, THashedHash, THashedEqual> THashedIndex;
+
     // Names of other lengths or last letters, most in a search, are told apart inline.
     static bool Equal(std::string_view one, std::string_view other)
     {

@@ -637,9 +637,11 @@ void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const c
     Advance();
     cimClass.fWhere = Here();
     cimClass.fName = ExpectName("a class name");
+    cimClass.fNameHash = TMofNoCaseName::THash()(cimClass.fName);
     if (AcceptPunctuation(':')) {
         cimClass.fSuperWhere = Here();
         cimClass.fSuperClass = ExpectName("a superclass name");
+        cimClass.fSuperHash = TMofNoCaseName::THash()(cimClass.fSuperClass);
     }
     // The keywords association and indication stand for the qualifier of that name.
     if (kind != nullptr) {
@@ -688,6 +690,7 @@ void TMofParser::ClassFeature()
     TypeOrReference(property);
     property.fWhere = Here();
     property.fName = ExpectName("a property or method name");
+    property.fNameHash = TMofNoCaseName::THash()(property.fName);
     if (fToken.Is('(')) {
         if (property.fType == TMofSchema::EType::kReference) {
             Fail(property.TypeWhere(), "a method cannot return a reference");
@@ -697,6 +700,7 @@ void TMofParser::ClassFeature()
         method.fReturnType = property.fType;
         method.fQualifiers = property.fQualifiers;
         method.fWhere = property.fWhere;
+        method.fNameHash = property.fNameHash;
         Advance();
         fSchema.fParameters.Open();
         if (!fToken.Is(')')) {

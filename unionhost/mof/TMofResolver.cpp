@@ -188,9 +188,10 @@ void TMofResolver::ResolveQualifierDecls()
 void TMofResolver::IndexClasses()
 {
     fUsable.assign(fSchema.fClasses.size(), true);
+    fClasses.reserve(fSchema.fClasses.size());
     for (std::size_t i = 0; i < fSchema.fClasses.size(); ++i) {
         const TClass& cimClass = fSchema.fClasses[i];
-        const auto inserted = fClasses.emplace(cimClass.fName, i);
+        const auto inserted = fClasses.emplace(TMofNoCaseName::THashed{cimClass.fName, cimClass.fNameHash}, i);
         if (!inserted.second) {
             fDiagnostics.Error(cimClass.fWhere,
                                "class " + cimClass.fName + " is declared twice; first at " +
@@ -205,11 +206,12 @@ void TMofResolver::IndexClasses()
 // by its spelling before the index.
 const TMofSchema::TClass* TMofResolver::FindClass(std::string_view name)
 {
-    std::size_t& slot = fRecentClasses[TMofNoCaseName::THash()(name) % kRecentClasses];
+    const std::size_t hash = TMofNoCaseName::THash()(name);
+    std::size_t& slot = fRecentClasses[hash % kRecentClasses];
     if (slot != kNoIndex && fSchema.fClasses[slot].fName == name) {
         return &fSchema.fClasses[slot];
     }
-    const auto found = fClasses.find(name);
+    const auto found = fClasses.find(TMofNoCaseName::THashed{name, hash});
     if (found == fClasses.end()) {
         return nullptr;
     }
@@ -219,11 +221,11 @@ const TMofSchema::TClass* TMofResolver::FindClass(std::string_view name)
 
 std::size_t TMofResolver::SuperIndex(std::size_t index) const
 {
-    const std::string_view name = fSchema.fClasses[index].fSuperClass;
-    if (name.empty()) {
+    const TClass& cimClass = fSchema.fClasses[index];
+    if (cimClass.fSuperClass.empty()) {
         return kNone;
     }
-    const auto found = fClasses.find(name);
+    const auto found = fClasses.find(TMofNoCaseName::THashed{cimClass.fSuperClass, cimClass.fSuperHash});
     return found == fClasses.end() ? kNone : found->second;
 }
 
@@ -531,7 +533,7 @@ TMofResolver::TUses<TMember> TMofResolver::ResolveMembers(TClass& cimClass, TMem
         }
         TMember& member = members[i];
         const TWhere where{kind, &cimClass.fName, &member.fName};
-        const std::size_t hash = TMofNoCaseName::THash()(member.fName);
+        const std::size_t hash = member.fNameHash;
         const auto same = [&member](const TMember& other) { return TMofNoCaseName::Equal(other.fName, member.fName); };
         if (ownNames.MayHold(hash) &&
             std::any_of(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(i), same)) {

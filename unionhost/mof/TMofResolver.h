@@ -117,7 +117,7 @@ private:
     TMofDiagnostics& fDiagnostics;
     TMofValueConverter fConverter;
     TNameIndex fDecls;
-    TNameIndex fClasses;
+    TMofNoCaseName::THashedIndex fClasses;
     std::vector<std::size_t> fRecentClasses = std::vector<std::size_t>(kRecentClasses, kNoIndex); // see FindClass
     std::vector<bool> fUsable;       // per class: declared once, its chain sound
     std::vector<std::size_t> fSuper; // per class once ordered: its superclass's index

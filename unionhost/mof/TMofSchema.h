@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -217,7 +218,7 @@ struct TMofSchema {
             }
             if (fBlocks.empty() || fSize - fUsed < most) {
                 fSize = std::max(kBlock, most);
-                fBlocks.emplace_back(new TItem[fSize]);
+                fBlocks.emplace_back(static_cast<TItem*>(::operator new(fSize * sizeof(TItem))));
                 fUsed = 0;
             }
             return fBlocks.back().get() + fUsed;
@@ -236,8 +237,15 @@ struct TMofSchema {
         }
 
     private:
+        // Items are written whole before they are read: a block is raw
+        // memory, not made item by item first (that was a pass over it).
+        static_assert(std::is_trivially_copyable<TItem>::value && std::is_trivially_destructible<TItem>::value,
+                      "pool items are raw memory written by assignment");
+        struct TFree {
+            void operator()(TItem* block) const { ::operator delete(block); }
+        };
         static constexpr std::size_t kBlock = 4096;
-        std::vector<std::unique_ptr<TItem[]>> fBlocks;
+        std::vector<std::unique_ptr<TItem, TFree>> fBlocks;
         std::size_t fUsed = 0;
         std::size_t fSize = 0;
     };
@@ -259,6 +267,9 @@ struct TMofSchema {
         // fValue (see TQualifier::fLiteral); kNoLiteral otherwise.
         unsigned int fDefault = kNoLiteral;
         TMofPosition fWhere;
+        // Of a class's property, its name's hash without case
+        // (TMofNoCaseName::THash), taken while the parser has the name at hand.
+        std::size_t fNameHash = 0;
         // Where its type was written: in the same file as its name.
         TMofPosition TypeWhere() const { return TMofPosition{fWhere.fFile, fTypeLine, fTypeColumn}; }
         void SetTypeWhere(const TMofPosition& where)
@@ -279,6 +290,7 @@ struct TMofSchema {
         TQualifierList fQualifiers;
         TList<TProperty> fParameters;
         TMofPosition fWhere;
+        std::size_t fNameHash = 0; // as TProperty's
     };
 
     // A member of a class as its file shows it. Every subclass below the
@@ -295,6 +307,9 @@ struct TMofSchema {
     struct TClass {
         TMofName fName;
         TMofName fSuperClass;
+        // Their hashes without case, as TProperty's fNameHash.
+        std::size_t fNameHash = 0;
+        std::size_t fSuperHash = 0;
         TQualifierList fQualifiers;
         TList<TProperty> fProperties;
         TList<TMethod> fMethods;
