@@ -26,6 +26,17 @@ void Prefetch(const void* at, std::size_t size)
     }
 }
 
+// Most classes have a few members: those a class starts with are asked
+// for while the class before it is resolved and written.
+void PrefetchStart(const TMofSchema::TClass& cimClass)
+{
+    const std::size_t properties = std::min(kMembersAhead, cimClass.fProperties.size());
+    Prefetch(cimClass.fProperties.begin(), properties * sizeof(TMofSchema::TProperty));
+    const std::size_t methods = std::min(kMembersAhead, cimClass.fMethods.size());
+    Prefetch(cimClass.fMethods.begin(), methods * sizeof(TMofSchema::TMethod));
+    Prefetch(cimClass.fQualifiers.begin(), cimClass.fQualifiers.size() * sizeof(TMofSchema::TQualifier));
+}
+
 std::string Scopes(unsigned int scope)
 {
     if (scope == Q::kScopeAny) {
@@ -152,7 +163,11 @@ void TMofResolver::Resolve(const TClassResolved& resolved)
     IndexClasses();
     OrderClasses();
     fNames.assign(2 * fSchema.fClasses.size(), THashFilter());
-    for (const TClass* cimClass : fSchema.fOrder) {
+    for (std::size_t i = 0; i < fSchema.fOrder.size(); ++i) {
+        const TClass* cimClass = fSchema.fOrder[i];
+        if (i + 1 < fSchema.fOrder.size()) {
+            PrefetchStart(*fSchema.fOrder[i + 1]);
+        }
         const std::size_t super = fSuper[static_cast<std::size_t>(cimClass - fSchema.fClasses.data())];
         const TClass* superClass = super == kNone ? nullptr : &fSchema.fClasses[super];
         ResolveClass(const_cast<TClass&>(*cimClass), superClass);
