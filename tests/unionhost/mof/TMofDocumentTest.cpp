@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +87,71 @@ TEST(TMofDocumentTest, ADocumentOutlivesItsCompilerAndTheOthers)
     EXPECT_NE(text.find("CLASSORIGIN=\"T_G\""), std::string::npos);
 }
 
+// A member's first propagated copy is its own element with PROPAGATED in
+// each start tag, less the qualifiers that stay in the class: the first, the
+// last or all of them (Restricted by the declaration or by the use); one
+// that is PROPAGATED already (an override's inherited ValueMap) stays as it
+// is; a method's parameters are unchanged. Later copies are the same bytes,
+// and all of them read whole after the compiler is gone.
+TEST(TMofDocumentTest, AFirstPropagatedCopyIsTheOwnElementMarkedPropagated)
+{
+    const char* const mof = R"(
+class T_R {
+    [Key, Description("r's <id>"), MaxLen(8)] string Id = "a&b";
+    [Description("kept here") : Restricted, MaxLen(4), ValueMap{"1", "2"}] uint16 Size[] = {1, 2};
+    [Description("only here") : Restricted] string Alone;
+    [MaxLen(3), Description("last") : Restricted] string Last = "z";
+    [Description("does")] uint32 Do([In, Description("first")] string A, [Out, MaxLen(2)] uint8 B[]);
+};
+class T_S : T_R { [Override("Size"), MaxLen(5)] uint16 Size[]; };
+class T_T : T_S { };
+class T_U : T_T { };
+)";
+    const std::string id = "<PROPERTY NAME=\"Id\" TYPE=\"string\" CLASSORIGIN=\"T_R\" PROPAGATED=\"true\">"
+                           "<QUALIFIER NAME=\"Key\" TYPE=\"boolean\" PROPAGATED=\"true\" OVERRIDABLE=\"false\">"
+                           "<VALUE>true</VALUE></QUALIFIER><QUALIFIER NAME=\"Description\" TYPE=\"string\" "
+                           "PROPAGATED=\"true\" TRANSLATABLE=\"true\"><VALUE>r&apos;s &lt;id&gt;</VALUE></QUALIFIER>"
+                           "<QUALIFIER NAME=\"MaxLen\" TYPE=\"uint32\" PROPAGATED=\"true\"><VALUE>8</VALUE>"
+                           "</QUALIFIER><VALUE>a&amp;b</VALUE></PROPERTY>\n";
+    const std::string alone = "<PROPERTY NAME=\"Alone\" TYPE=\"string\" CLASSORIGIN=\"T_R\" PROPAGATED=\"true\">"
+                              "</PROPERTY>\n";
+    const std::string last = "<PROPERTY NAME=\"Last\" TYPE=\"string\" CLASSORIGIN=\"T_R\" PROPAGATED=\"true\">"
+                             "<QUALIFIER NAME=\"MaxLen\" TYPE=\"uint32\" PROPAGATED=\"true\"><VALUE>3</VALUE>"
+                             "</QUALIFIER><VALUE>z</VALUE></PROPERTY>\n";
+    const std::string method =
+        "<METHOD NAME=\"Do\" TYPE=\"uint32\" CLASSORIGIN=\"T_R\" PROPAGATED=\"true\"><QUALIFIER "
+        "NAME=\"Description\" TYPE=\"string\" PROPAGATED=\"true\" TRANSLATABLE=\"true\"><VALUE>does</VALUE>"
+        "</QUALIFIER><PARAMETER NAME=\"A\" TYPE=\"string\"><QUALIFIER NAME=\"In\" TYPE=\"boolean\" "
+        "OVERRIDABLE=\"false\"><VALUE>true</VALUE></QUALIFIER><QUALIFIER NAME=\"Description\" TYPE=\"string\" "
+        "TRANSLATABLE=\"true\"><VALUE>first</VALUE></QUALIFIER></PARAMETER><PARAMETER.ARRAY NAME=\"B\" "
+        "TYPE=\"uint8\"><QUALIFIER NAME=\"Out\" TYPE=\"boolean\" OVERRIDABLE=\"false\"><VALUE>true</VALUE>"
+        "</QUALIFIER><QUALIFIER NAME=\"MaxLen\" TYPE=\"uint32\"><VALUE>2</VALUE></QUALIFIER></PARAMETER.ARRAY>"
+        "</METHOD>\n";
+    const std::string size =
+        "<PROPERTY.ARRAY NAME=\"Size\" TYPE=\"uint16\" CLASSORIGIN=\"T_S\" PROPAGATED=\"true\"><QUALIFIER "
+        "NAME=\"MaxLen\" TYPE=\"uint32\" PROPAGATED=\"true\"><VALUE>5</VALUE></QUALIFIER><QUALIFIER "
+        "NAME=\"ValueMap\" TYPE=\"string\" PROPAGATED=\"true\"><VALUE.ARRAY><VALUE>1</VALUE><VALUE>2</VALUE>"
+        "</VALUE.ARRAY></QUALIFIER></PROPERTY.ARRAY>\n";
+    std::map<std::string, TMofDocument> kept;
+    {
+        const MofRun run = MofRun::WithQualifiers(mof);
+        ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+        for (const char* name : {"T_S.xml", "T_T.xml", "T_U.xml"}) {
+            kept[name] = Document(run, name);
+        }
+    }
+    const std::string s = kept["T_S.xml"].ToString();
+    EXPECT_NE(s.find(id + alone + last + method), std::string::npos) << s;
+    for (const char* name : {"T_T.xml", "T_U.xml"}) {
+        const std::string text = kept[name].ToString();
+        EXPECT_NE(text.find(size + id + alone + last + method), std::string::npos) << name << "\n" << text;
+    }
+}
+
 // Texts are written into blocks of 1 MB: documents begun in one block and
-// finished in the next, elements taken from an earlier block, and an
-// element longer than a block, first written and then taken, come out whole.
+// finished in the next, elements taken from an earlier block, first copies
+// made from an own element in an earlier block, and an element longer than
+// a block, first written, copied and then taken, come out whole.
 TEST(TMofDocumentTest, PiecesStayWholeAcrossTheBlocksOfTheStore)
 {
     const auto description = [](int k, std::size_t size) {
@@ -113,6 +176,15 @@ TEST(TMofDocumentTest, PiecesStayWholeAcrossTheBlocksOfTheStore)
     const auto value = [&description](int k, std::size_t size) {
         return "<VALUE>" + description(k, size) + "</VALUE>";
     };
+    const auto propagated = [&value](const std::string& name, const std::string& origin, int k, std::size_t size) {
+        return "<PROPERTY NAME=\"" + name + "\" TYPE=\"string\" CLASSORIGIN=\"" + origin +
+               "\" PROPAGATED=\"true\"><QUALIFIER NAME=\"Description\" TYPE=\"string\" PROPAGATED=\"true\" "
+               "TRANSLATABLE=\"true\">" +
+               value(k, size) + "</QUALIFIER></PROPERTY>\n";
+    };
+    // Documents follow one another in a block: one that does not start where
+    // the one before ended started a new block.
+    int newBlocks = 0;
     for (int k = 0; k < kTriples; ++k) {
         SCOPED_TRACE(k);
         const std::string n = std::to_string(k);
@@ -125,12 +197,13 @@ TEST(TMofDocumentTest, PiecesStayWholeAcrossTheBlocksOfTheStore)
             if (prefix == "T_A") {
                 continue;
             }
-            EXPECT_NE(text.find("<PROPERTY NAME=\"P\" TYPE=\"string\" CLASSORIGIN=\"T_A" + n +
-                                "\" PROPAGATED=\"true\"><QUALIFIER NAME=\"Description\""),
-                      std::string::npos);
+            EXPECT_NE(text.find(propagated("P", "T_A" + n, k, 20000)), std::string::npos);
             EXPECT_NE(text.find(value(k + 1000, 20000)), std::string::npos);
         }
+        const std::string_view a = Document(run, "T_A" + n + ".xml").GetPieces().back();
+        newBlocks += a.data() + a.size() != Document(run, "T_B" + n + ".xml").GetPieces().front().data() ? 1 : 0;
     }
+    EXPECT_GT(newBlocks, 0) << "no subclass started a new block after its superclass";
     for (const char* name : {"T_LongSub.xml", "T_LongSubSub.xml"}) {
         SCOPED_TRACE(name);
         const TMofDocument& document = Document(run, name);
@@ -140,7 +213,7 @@ TEST(TMofDocumentTest, PiecesStayWholeAcrossTheBlocksOfTheStore)
         }
         EXPECT_GT(longest.size(), kLong);
         EXPECT_EQ(Owner(run, longest), "T_LongSub.xml");
-        EXPECT_NE(document.ToString().find(value(999, kLong)), std::string::npos);
+        EXPECT_NE(document.ToString().find(propagated("L", "T_Long", 999, kLong)), std::string::npos);
     }
 }
 
