@@ -1,7 +1,8 @@
 #include "unionhost/mof/TMofParser.h"
 
-#include <array>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "host/ICIMQualifierDecl.h"
@@ -88,43 +89,65 @@ bool ConvertsSilently(const TMofSchema::TLiteral& literal, TMofSchema::EType typ
            (literal.fKind == L::kBoolean && type == TMofSchema::EType::kBoolean);
 }
 
-// Letters a to z; anything else shares a slot with no type in it.
-std::size_t LetterSlot(char c)
+const std::size_t kMostTypeName = 8; // datetime
+
+// A name of at most eight bytes as one number, a byte each, ASCII letters in
+// lower case. Bytes that fold onto a letter or digit of a type name are
+// those letters and digits and their capitals only: control characters are
+// not in names.
+std::uint64_t TypeKey(std::string_view name)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : 26;
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]) | 0x20) << (8 * i);
+    }
+    return key;
 }
 
-struct TTypeName {
-    std::string_view fName; // in lower case
-    TMofSchema::EType fType;
-};
-
-// Every type but null and reference (which MOF writes as CLASS REF) whose
-// name, in lower case, starts with the letter, names beside their types: a
-// type is read for every property and parameter.
-const std::vector<TTypeName>& TypesStartingWith(char first)
-{
-    typedef std::array<std::vector<TTypeName>, 27> TTable;
-    static const TTable table = []() {
-        TTable types;
+// The types by their names' keys, in a table of open addresses: a type is
+// read for every property and parameter.
+class TTypeTable {
+public:
+    TTypeTable()
+    {
         for (unsigned int type = TMofSchema::EType::kNull + 1; type < TMofSchema::EType::kReference; ++type) {
-            const std::string_view name = TMofTypeNames::Get(static_cast<TMofSchema::EType>(type));
-            types[LetterSlot(name[0])].push_back({name, static_cast<TMofSchema::EType>(type)});
-        }
-        return types;
-    }();
-    return table[LetterSlot(first)];
-}
-
-// Text without case against a name in lower case, of the same size.
-bool SameAsLower(std::string_view text, std::string_view lower)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (TMofNoCaseName::Fold(text[i]) != lower[i]) {
-            return false;
+            const std::uint64_t key = TypeKey(TMofTypeNames::Get(static_cast<TMofSchema::EType>(type)));
+            std::size_t slot = Slot(key);
+            while (fKeys[slot] != 0) {
+                slot = (slot + 1) % kSlots;
+            }
+            fKeys[slot] = key;
+            fTypes[slot] = static_cast<TMofSchema::EType>(type);
         }
     }
-    return true;
+    // kNull for none: every type but null and reference (which MOF writes as CLASS REF).
+    TMofSchema::EType Find(std::string_view name) const
+    {
+        if (name.size() > kMostTypeName) {
+            return TMofSchema::EType::kNull;
+        }
+        const std::uint64_t key = TypeKey(name);
+        for (std::size_t slot = Slot(key); fKeys[slot] != 0; slot = (slot + 1) % kSlots) {
+            if (fKeys[slot] == key) {
+                return fTypes[slot];
+            }
+        }
+        return TMofSchema::EType::kNull;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 32;
+    static std::size_t Slot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 59); }
+    std::uint64_t fKeys[kSlots] = {};
+    TMofSchema::EType fTypes[kSlots] = {};
+};
+
+// Made as the program starts: the type names are the host library's, which is loaded and set up by then.
+const TTypeTable kTypeTable;
+
+TMofSchema::EType TypeNamed(std::string_view name)
+{
+    return kTypeTable.Find(name);
 }
 
 const TNamedBit kScopes[] = {
@@ -157,20 +180,6 @@ const TMofToken& TMofParser::PeekNext()
     return fNext;
 }
 
-TMofPosition TMofParser::At(const TMofToken& token) const
-{
-    TMofPosition where;
-    where.fFile = fFile;
-    where.fLine = token.fLine;
-    where.fColumn = token.fColumn;
-    return where;
-}
-
-TMofPosition TMofParser::Here() const
-{
-    return At(fToken);
-}
-
 bool TMofParser::IsKeyword(const char* word) const
 {
     return fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, word);
@@ -179,8 +188,13 @@ bool TMofParser::IsKeyword(const char* word) const
 void TMofParser::ExpectPunctuation(char punctuation)
 {
     if (!AcceptPunctuation(punctuation)) {
-        Fail(std::string("'") + punctuation + "'");
+        FailPunctuation(punctuation);
     }
+}
+
+void TMofParser::FailPunctuation(char punctuation)
+{
+    Fail(std::string("'") + punctuation + "'");
 }
 
 void TMofParser::ExpectKeyword(const char* word)
@@ -194,7 +208,7 @@ void TMofParser::ExpectKeyword(const char* word)
 std::string_view TMofParser::ExpectIdentifier(const char* what)
 {
     if (fToken.fKind != TMofToken::kIdentifier) {
-        Fail(what);
+        FailExpected(what);
     }
     const std::string_view name = fToken.fText;
     Advance();
@@ -231,6 +245,11 @@ std::string TMofParser::Describe(const TMofToken& token) const
         return "invalid text";
     }
     return "a token";
+}
+
+void TMofParser::FailExpected(const char* expected)
+{
+    Fail(std::string(expected));
 }
 
 void TMofParser::Fail(const std::string& expected)
@@ -320,7 +339,7 @@ void TMofParser::Pragma()
     const std::string name(ExpectIdentifier("a pragma name"));
     ExpectPunctuation('(');
     if (fToken.fKind != TMofToken::kString) {
-        Fail("a string");
+        FailExpected("a string");
     }
     const TMofPosition valueWhere = Here();
     const std::string value = StringText(fToken);
@@ -342,30 +361,51 @@ void TMofParser::Pragma()
 
 TMofSchema::EType TMofParser::DataType()
 {
-    if (fToken.fKind == TMofToken::kIdentifier) {
-        const std::string_view word = fToken.fText;
-        for (const TTypeName& type : TypesStartingWith(TMofNoCaseName::Fold(word[0]))) {
-            if (type.fName.size() == word.size() && SameAsLower(word, type.fName)) {
-                Advance();
-                return type.fType;
-            }
-        }
+    if (fToken.fKind != TMofToken::kIdentifier) {
+        FailExpected("a data type");
     }
-    Fail("a data type");
+    const TMofSchema::EType type = TypeNamed(fToken.fText);
+    if (type == TMofSchema::EType::kNull) {
+        FailExpected("a data type");
+    }
+    Advance();
+    return type;
 }
 
-// A data type, or CLASS REF.
+// At a type's word, the word after it read: that one, when invalid, is
+// reported after, as it is when the parse skips over it.
+void TMofParser::FailType(const TMofToken& type)
+{
+    fDiagnostics.Error(At(type), "expected a data type, found " + Describe(type));
+    if (fToken.fKind == TMofToken::kInvalid) {
+        ReportInvalid();
+    }
+    throw TSyntaxError();
+}
+
+// A data type, or CLASS REF. The word after the first tells which: it is
+// read before the first is looked up, and a fault of either is reported
+// in their order.
 void TMofParser::TypeOrReference(TMofSchema::TProperty& property)
 {
     property.SetTypeWhere(Here());
-    if (fToken.fKind == TMofToken::kIdentifier && PeekNext().fKind == TMofToken::kIdentifier &&
-        SameWord(fNext.fText, "ref")) {
+    if (fToken.fKind != TMofToken::kIdentifier) {
+        FailExpected("a data type");
+    }
+    const TMofToken first = fToken;
+    Step();
+    if (fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, "ref")) {
         property.fType = TMofSchema::EType::kReference;
-        property.fReferenceClass = fSchema.fNames.Add(fToken.fText);
+        property.fReferenceClass = fSchema.fNames.Add(first.fText);
         Advance();
-        Advance();
-    } else {
-        property.fType = DataType();
+        return;
+    }
+    property.fType = TypeNamed(first.fText);
+    if (property.fType == TMofSchema::EType::kNull) {
+        FailType(first);
+    }
+    if (fToken.fKind == TMofToken::kInvalid) {
+        ReportInvalid();
     }
 }
 
@@ -405,7 +445,7 @@ void TMofParser::QualifierDeclaration()
     decl.fScope = ScopeList();
     if (AcceptPunctuation(',')) {
         if (!IsKeyword("flavor") && !IsKeyword("policy")) {
-            Fail("'Flavor'");
+            FailExpected("'Flavor'");
         }
         Advance();
         unsigned int cleared = 0;
@@ -492,12 +532,13 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 {
     qualifier.fWhere = Here();
     const std::string_view name = ExpectIdentifier("a qualifier name");
-    const TMofSchema::TQualifierDecl* decl = FindDecl(name);
+    bool spelledAlike = false;
+    const TMofSchema::TQualifierDecl* decl = FindDecl(name, spelledAlike);
     if (decl != nullptr) {
         qualifier.fDecl = static_cast<unsigned int>(decl - fSchema.fQualifierDecls.data());
     }
     // Spelled as declared, as nearly all are: the declaration's name, not a copy.
-    qualifier.fName = decl != nullptr && decl->fName == name ? decl->fName : fSchema.fNames.Add(name);
+    qualifier.fName = spelledAlike ? decl->fName : fSchema.fNames.Add(name);
     if (AcceptPunctuation('(')) {
         // A string for a string, the most common value by far (descriptions), goes straight in.
         if (decl != nullptr && decl->fType == TMofSchema::EType::kString && !decl->fArray &&
@@ -526,14 +567,25 @@ void TMofParser::Qualifier(TMofSchema::TQualifier& qualifier)
 // The declaration the resolver will take for the name, if it is declared
 // by now: the first of that name. Lists name the same score of qualifiers
 // over and over, spelled alike: each name's declaration is remembered in a
-// slot chosen by its length and a few of its letters.
-const TMofSchema::TQualifierDecl* TMofParser::FindDecl(std::string_view name)
+// slot chosen by its length and a few of its letters. spelledAlike tells
+// whether the name is the declaration's with its case.
+const TMofSchema::TQualifierDecl* TMofParser::FindDecl(std::string_view name, bool& spelledAlike)
 {
     const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
     std::size_t& slot = fRecentDecls[RecentSlot(name)];
     if (slot != kNoDecl && decls[slot].fName == name) {
+        spelledAlike = true;
         return &decls[slot];
     }
+    return FindDeclByIndex(name, slot, spelledAlike);
+}
+
+// FindDecl's way for a name not in its slot, out of line so that the
+// usual way needs no frame.
+const TMofSchema::TQualifierDecl* TMofParser::FindDeclByIndex(std::string_view name, std::size_t& slot,
+                                                              bool& spelledAlike)
+{
+    const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
     for (; fDeclsIndexed < decls.size(); ++fDeclsIndexed) {
         fDecls.emplace(decls[fDeclsIndexed].fName, fDeclsIndexed);
     }
@@ -542,6 +594,7 @@ const TMofSchema::TQualifierDecl* TMofParser::FindDecl(std::string_view name)
         return nullptr;
     }
     slot = found->second;
+    spelledAlike = decls[slot].fName == name;
     return &decls[slot];
 }
 
@@ -582,33 +635,28 @@ void TMofParser::Default(TMofSchema::TProperty& property)
     }
 }
 
-// An array for a string array qualifier, its elements decoded into buffers
-// kept from one to the next and packed into the value at once. Anything
-// else (an element of another kind, too many) goes the resolver's way.
+// An array for a string array qualifier, its elements decoded one after
+// another into a buffer kept from one array to the next and packed into the
+// value at once. Anything else (an element of another kind, too many) goes
+// the resolver's way.
 void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl)
 {
     const TMofPosition where = Here();
     ExpectPunctuation('{');
-    std::size_t count = 0;
+    fElementText.clear();
+    fElementEnds.clear();
+    fElementWheres.clear();
     bool more = !fToken.Is('}');
     while (more && fToken.fKind == TMofToken::kString) {
-        if (count == fTexts.size()) {
-            fTexts.emplace_back();
-            fTextWheres.emplace_back();
-        }
-        fTextWheres[count] = Here();
-        std::string& text = fTexts[count++];
-        text.clear();
-        while (fToken.fKind == TMofToken::kString) {
-            AppendStringText(fToken, text);
-            Advance();
-        }
+        fElementWheres.push_back(Here());
+        AppendStrings(fElementText);
+        fElementEnds.push_back(fElementText.size());
         more = AcceptPunctuation(',');
     }
+    const std::size_t count = fElementEnds.size();
     if (!more && (decl.fArraySize == 0 || count <= decl.fArraySize)) {
         ExpectPunctuation('}');
-        fViews.assign(fTexts.begin(), fTexts.begin() + static_cast<std::ptrdiff_t>(count));
-        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, fSchema.fNames.Packed(fViews));
+        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, PackedElements());
         qualifier.fConverted = true;
         return;
     }
@@ -617,9 +665,10 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     array.fWhere = where;
     array.fElements.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t start = i == 0 ? 0 : fElementEnds[i - 1];
         array.fElements[i].fKind = TLiteral::kString;
-        array.fElements[i].fText = fTexts[i];
-        array.fElements[i].fWhere = fTextWheres[i];
+        array.fElements[i].fText = fElementText.substr(start, fElementEnds[i] - start);
+        array.fElements[i].fWhere = fElementWheres[i];
     }
     if (more) {
         do {
@@ -628,6 +677,23 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     }
     ExpectPunctuation('}');
     QualifierValue(qualifier, &decl, std::move(array));
+}
+
+// The elements read by StringArrayValue, packed in the schema's store.
+std::string_view TMofParser::PackedElements()
+{
+    typedef std::uint32_t TOffset;
+    if (fElementEnds.size() < std::numeric_limits<TOffset>::max() / sizeof(TOffset) &&
+        fElementText.size() <= std::numeric_limits<TOffset>::max()) {
+        return fSchema.fNames.Packed(fElementText, fElementEnds);
+    }
+    // Too large for the packing, which says so.
+    std::vector<std::string_view> views;
+    for (std::size_t i = 0; i < fElementEnds.size(); ++i) {
+        const std::size_t start = i == 0 ? 0 : fElementEnds[i - 1];
+        views.push_back(std::string_view(fElementText).substr(start, fElementEnds[i] - start));
+    }
+    return fSchema.fNames.Packed(views);
 }
 
 void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)
@@ -748,7 +814,7 @@ void TMofParser::InstanceDeclaration(TMofSchema::TQualifierList qualifiers)
     if (IsKeyword("as")) {
         Advance();
         if (fToken.fKind != TMofToken::kAlias) {
-            Fail("an alias ($Name)");
+            FailExpected("an alias ($Name)");
         }
         instance.fAliasWhere = Here();
         instance.fAlias = std::string(fToken.fText);
@@ -851,7 +917,7 @@ TMofSchema::TLiteral TMofParser::Scalar()
     case TMofToken::kInvalid:
         break;
     }
-    Fail("a value");
+    FailExpected("a value");
 }
 
 // The digits of an integer in decimal (a sign kept); a real as written.
@@ -893,7 +959,7 @@ TMofSchema::TLiteral TMofParser::Number(bool negative)
         return literal;
     }
     default:
-        Fail("a number");
+        FailExpected("a number");
     }
 }
 
@@ -908,16 +974,26 @@ std::string_view TMofParser::JoinedStrings()
 {
     // Most are one string without escapes: the source's text as it is.
     const std::string_view raw = fToken.fText;
-    if (raw.find('\\') == std::string_view::npos && PeekNext().fKind != TMofToken::kString) {
+    if (raw.find('\\') == std::string_view::npos) {
         Advance();
-        return raw;
+        if (fToken.fKind != TMofToken::kString) {
+            return raw;
+        }
+        fStringText.assign(raw);
+    } else {
+        fStringText.clear();
     }
-    fStringText.clear();
-    while (fToken.fKind == TMofToken::kString) {
-        AppendStringText(fToken, fStringText);
-        Advance();
-    }
+    AppendStrings(fStringText);
     return fStringText;
+}
+
+// Adjacent strings decoded, added to text.
+void TMofParser::AppendStrings(std::string& text)
+{
+    while (fToken.fKind == TMofToken::kString) {
+        AppendStringText(fToken, text);
+        Advance();
+    }
 }
 
 std::string TMofParser::StringText(const TMofToken& token)

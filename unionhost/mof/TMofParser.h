@@ -35,6 +35,14 @@ private:
     // Tokens. The two run for every token: in the class, so that they inline.
     void Advance()
     {
+        Step();
+        if (fToken.fKind == TMofToken::kInvalid) {
+            ReportInvalid();
+        }
+    }
+    // The same, leaving an invalid token to be reported by the caller.
+    void Step()
+    {
         if (fToken.fKind == TMofToken::kPunctuation) {
             fDepth += fToken.fText[0] == '{' ? 1 : fToken.fText[0] == '}' ? -1 : 0;
         }
@@ -43,9 +51,6 @@ private:
             fHasNext = false;
         } else {
             fLexer.Next(fToken);
-        }
-        if (fToken.fKind == TMofToken::kInvalid) {
-            ReportInvalid();
         }
     }
     bool AcceptPunctuation(char punctuation)
@@ -58,13 +63,16 @@ private:
     }
     void ReportInvalid();
     const TMofToken& PeekNext();
-    TMofPosition Here() const;
-    TMofPosition At(const TMofToken& token) const;
+    TMofPosition Here() const { return At(fToken); }
+    TMofPosition At(const TMofToken& token) const { return TMofPosition{fFile, token.fLine, token.fColumn}; }
     bool IsKeyword(const char* word) const;
     void ExpectPunctuation(char punctuation);
     void ExpectKeyword(const char* word);
     std::string_view ExpectIdentifier(const char* what); // a view of the source
     TMofName ExpectName(const char* what);               // kept in the schema
+    // Out of line, so that the Expect functions need no frame of their own.
+    [[noreturn]] void FailPunctuation(char punctuation);
+    [[noreturn]] void FailExpected(const char* expected);
     [[noreturn]] void Fail(const std::string& expected);
     [[noreturn]] void Fail(const TMofPosition& where, const std::string& text);
     std::string Describe(const TMofToken& token) const;
@@ -78,7 +86,8 @@ private:
     unsigned int FlavorList(bool parenthesised, unsigned int& cleared);
     TMofSchema::TQualifierList QualifierList();
     void Qualifier(TMofSchema::TQualifier& qualifier);
-    const TMofSchema::TQualifierDecl* FindDecl(std::string_view name);
+    const TMofSchema::TQualifierDecl* FindDecl(std::string_view name, bool& spelledAlike);
+    const TMofSchema::TQualifierDecl* FindDeclByIndex(std::string_view name, std::size_t& slot, bool& spelledAlike);
     void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
     unsigned int Keep(TLiteral literal); // its index in the schema's literals
     void Default(TMofSchema::TProperty& property);
@@ -87,6 +96,7 @@ private:
     void ClassFeature();
     void Parameter();
     TMofSchema::EType DataType();
+    [[noreturn]] void FailType(const TMofToken& type);
     void TypeOrReference(TMofSchema::TProperty& property);
     void ArraySuffix(bool& isArray, unsigned int& size);
     void InstanceDeclaration(TMofSchema::TQualifierList qualifiers);
@@ -95,6 +105,8 @@ private:
     TLiteral Number(bool negative);
     TMofName KeptStrings();
     std::string_view JoinedStrings(); // valid until the next string is read
+    void AppendStrings(std::string& text);
+    std::string_view PackedElements();
     std::string StringText(const TMofToken& token);
     void AppendStringText(const TMofToken& token, std::string& text);
 
@@ -117,9 +129,11 @@ private:
     TMofNoCaseName::TIndex<std::string_view> fDecls;
     std::size_t fDeclsIndexed = 0;
     std::vector<std::size_t> fRecentDecls; // see FindDecl
-    std::vector<std::string> fTexts;       // a string array's elements, kept from one to the next
-    std::vector<TMofPosition> fTextWheres;
-    std::vector<std::string_view> fViews;
+    // A string array's elements decoded one after another, the end of each
+    // and where it was written, kept from one array to the next.
+    std::string fElementText;
+    std::vector<std::size_t> fElementEnds;
+    std::vector<TMofPosition> fElementWheres;
 };
 
 } // namespace NQOVKSV20

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -150,6 +152,23 @@ struct TMofSchema {
             char* at = Room(size);
             TCIMValue::PackInto(texts, at);
             return std::string_view(at, size);
+        }
+        // The same from the texts one after another in chars and the end of
+        // each there, which fit the packing's offsets (see TCIMValue::PackedSize).
+        std::string_view Packed(std::string_view chars, const std::vector<std::size_t>& ends)
+        {
+            const std::uint32_t count = static_cast<std::uint32_t>(ends.size());
+            const std::size_t header = (ends.size() + 1) * sizeof count;
+            char* at = Room(header + chars.size());
+            std::memcpy(at, &count, sizeof count);
+            for (std::size_t i = 0; i < ends.size(); ++i) {
+                const std::uint32_t end = static_cast<std::uint32_t>(ends[i]);
+                std::memcpy(at + (i + 1) * sizeof end, &end, sizeof end);
+            }
+            if (!chars.empty()) {
+                std::memcpy(at + header, chars.data(), chars.size());
+            }
+            return std::string_view(at, header + chars.size());
         }
 
     private:

@@ -513,6 +513,58 @@ TEST(TMofCompilerTest, EveryLiteralFormBecomesItsCimXmlValue)
     }
 }
 
+struct TStringArrayCase {
+    std::string fWhat;
+    std::string fValue;    // a ValueMap qualifier's array as written
+    std::string fElements; // the CIM-XML values of its elements
+};
+
+// Long ones first, so that the short ones come after them in the buffers
+// the parser keeps from one array to the next.
+std::vector<TStringArrayCase> StringArrayCases()
+{
+    const std::string longer(70000, 'L'); // longer than a block of the store
+    std::string many = "{";
+    std::string manyValues;
+    for (int i = 0; i < 3000; ++i) {
+        many += (i == 0 ? "\"" : ", \"") + std::to_string(i) + "\"";
+        manyValues += "<VALUE>" + std::to_string(i) + "</VALUE>";
+    }
+    return {
+        {"an element longer than a block between short ones", "{\"a\", \"" + longer + "\", \"b\"}",
+         "<VALUE>a</VALUE><VALUE>" + longer + "</VALUE><VALUE>b</VALUE>"},
+        {"more elements than a block holds", many + "}", manyValues},
+        {"elements without escapes", R"({"0", "1", ".."})", "<VALUE>0</VALUE><VALUE>1</VALUE><VALUE>..</VALUE>"},
+        {"elements with escapes", R"({"a\tb", "\x41", "q\"x\\"})",
+         "<VALUE>a&#9;b</VALUE><VALUE>A</VALUE><VALUE>q&quot;x\\</VALUE>"},
+        {"elements joined from adjacent strings, with escapes and without", R"({"a" "b", "c" "\n" "d", "e\x41" "f"})",
+         "<VALUE>ab</VALUE><VALUE>c&#10;d</VALUE><VALUE>eAf</VALUE>"},
+        {"empty elements, one joined", R"({"", "" "", "x" ""})", "<VALUE></VALUE><VALUE></VALUE><VALUE>x</VALUE>"},
+        {"one element", R"({"one"})", "<VALUE>one</VALUE>"},
+        {"no element", "{}", ""},
+    };
+}
+
+// A string array qualifier's elements are decoded by the parser straight
+// into the value: every case a class of one compile, one after another.
+TEST(TMofCompilerTest, StringArrayQualifiersKeepEveryElementWhole)
+{
+    const std::vector<TStringArrayCase> cases = StringArrayCases();
+    std::string mof;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        mof += "class A_S" + std::to_string(i) + " {\n  [ValueMap " + cases[i].fValue + "] string P;\n};\n";
+    }
+    const MofRun run = MofRun::WithQualifiers(mof);
+    ASSERT_TRUE(run.fResolved) << testing::PrintToString(run.fMessages);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].fWhat);
+        const std::string text = run.Text("A_S" + std::to_string(i) + ".xml");
+        const std::string expected = "<QUALIFIER NAME=\"ValueMap\" TYPE=\"string\"><VALUE.ARRAY>" + cases[i].fElements +
+                                     "</VALUE.ARRAY></QUALIFIER>";
+        EXPECT_NE(text.find(expected), std::string::npos) << text.substr(0, 400);
+    }
+}
+
 // The writer copies text sixteen bytes at a time (a shorter one of eight
 // or more as two overlapping halves) while it looks for what to escape:
 // each length around those steps, with a byte to escape at each

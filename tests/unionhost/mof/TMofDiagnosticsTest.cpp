@@ -37,6 +37,20 @@ const TCase kCases[] = {
     {"a bad escape",
      "[Description(\"a\\qb\")]\nclass A_X {\n};\n",
      {"main.mof:2:16: error: expected an escape (\\b \\t \\n \\f \\r \\\" \\' \\\\ \\x), found \\q"}},
+    {"names near those of types, each a fault of its own; a type and REF in any case",
+     "class A_X {\n  uint9 A;\n  Datetimes B;\n  strin C;\n  boolean_ D;\n  UINT8 Fine;\n  A_X ref Also;\n};\n",
+     {"main.mof:3:3: error: expected a data type, found 'uint9'",
+      "main.mof:4:3: error: expected a data type, found 'Datetimes'",
+      "main.mof:5:3: error: expected a data type, found 'strin'",
+      "main.mof:6:3: error: expected a data type, found 'boolean_'"}},
+    {"invalid text after a type, after REF and after an unknown type",
+     "class A_X {\n  strang $ Name;\n  A_X REF $;\n  string $;\n  string After;\n};\n",
+     {"main.mof:3:3: error: expected a data type, found 'strang'",
+      "main.mof:3:10: error: $ not followed by an alias name", "main.mof:4:11: error: $ not followed by an alias name",
+      "main.mof:5:10: error: $ not followed by an alias name"}},
+    {"a bad escape in a string array qualifier's joined element",
+     "class A_X {\n  [ValueMap {\"a\", \"b\" \"c\\q\"}] string P;\n  [ValueMap {\"a\"}] string Q;\n};\n",
+     {"main.mof:3:25: error: expected an escape (\\b \\t \\n \\f \\r \\\" \\' \\\\ \\x), found \\q"}},
     {"a malformed number", "class A_X {\n  uint8 N = 12ab;\n};\n", {"main.mof:3:13: error: malformed number"}},
     {"an octal number with an 8",
      "class A_X {\n  uint8 N = 018;\n};\n",
@@ -197,6 +211,15 @@ TEST(TMofDiagnosticsTest, AFailedMemberLeavesTheOthersWholeAndInOrder)
     ASSERT_EQ(cimClass.fMethods[0].fParameters.size(), 1u);
     EXPECT_EQ(cimClass.fMethods[0].fParameters[0].fName, "Q");
     EXPECT_EQ(cimClass.fProperties[2].fValue.GetElement(0), "x");
+}
+
+// The word after a type is read before the type is looked up: at the
+// limit, the type's fault is still the one kept.
+TEST(TMofDiagnosticsTest, AnUnknownTypeIsReportedBeforeTheInvalidTextAfterIt)
+{
+    const MofRun run({{"main.mof", "class A_X {\n  strang $ Name;\n};\n"}}, 1);
+    EXPECT_EQ(run.fMessages, (std::vector<std::string>{"main.mof:2:3: error: expected a data type, found 'strang'",
+                                                       "error: 1 more errors not shown (limit 1)"}));
 }
 
 TEST(TMofDiagnosticsTest, StopsAtTheErrorLimitAndSaysHowManyMore)
