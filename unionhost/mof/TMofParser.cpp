@@ -185,13 +185,6 @@ bool TMofParser::IsKeyword(const char* word) const
     return fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, word);
 }
 
-void TMofParser::ExpectPunctuation(char punctuation)
-{
-    if (!AcceptPunctuation(punctuation)) {
-        FailPunctuation(punctuation);
-    }
-}
-
 void TMofParser::FailPunctuation(char punctuation)
 {
     Fail(std::string("'") + punctuation + "'");
@@ -203,16 +196,6 @@ void TMofParser::ExpectKeyword(const char* word)
         Fail(std::string("'") + word + "'");
     }
     Advance();
-}
-
-std::string_view TMofParser::ExpectIdentifier(const char* what)
-{
-    if (fToken.fKind != TMofToken::kIdentifier) {
-        FailExpected(what);
-    }
-    const std::string_view name = fToken.fText;
-    Advance();
-    return name;
 }
 
 TMofName TMofParser::ExpectName(const char* what)
@@ -409,11 +392,10 @@ void TMofParser::TypeOrReference(TMofSchema::TProperty& property)
     }
 }
 
-void TMofParser::ArraySuffix(bool& isArray, unsigned int& size)
+// After the '[' of an array suffix, which is current.
+void TMofParser::ArrayBounds(bool& isArray, unsigned int& size)
 {
-    if (!AcceptPunctuation('[')) {
-        return;
-    }
+    Advance();
     isArray = true;
     if (fToken.fKind == TMofToken::kDecimal) {
         const TMofPosition where = Here();
@@ -618,13 +600,11 @@ unsigned int TMofParser::Keep(TLiteral literal)
     return static_cast<unsigned int>(fSchema.fLiterals.size() - 1);
 }
 
-// A property's or parameter's value, as QualifierValue does it.
-void TMofParser::Default(TMofSchema::TProperty& property)
+// A property's or parameter's value after its '=', which is current, as
+// QualifierValue does it.
+void TMofParser::DefaultValue(TMofSchema::TProperty& property)
 {
-    if (!AcceptPunctuation('=')) {
-        property.fValue = TMofValue::Null(property.fType, property.fArray);
-        return;
-    }
+    Advance();
     TLiteral literal = Initializer();
     if (ConvertsSilently(literal, property.fType)) {
         fConverter.Convert(

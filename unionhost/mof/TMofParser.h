@@ -32,7 +32,7 @@ private:
     struct TSyntaxError {};
     typedef TMofSchema::TLiteral TLiteral;
 
-    // Tokens. The two run for every token: in the class, so that they inline.
+    // Tokens. These run for nearly every token: in the class, so that they inline.
     void Advance()
     {
         Step();
@@ -66,10 +66,24 @@ private:
     TMofPosition Here() const { return At(fToken); }
     TMofPosition At(const TMofToken& token) const { return TMofPosition{fFile, token.fLine, token.fColumn}; }
     bool IsKeyword(const char* word) const;
-    void ExpectPunctuation(char punctuation);
+    void ExpectPunctuation(char punctuation)
+    {
+        if (!AcceptPunctuation(punctuation)) {
+            FailPunctuation(punctuation);
+        }
+    }
     void ExpectKeyword(const char* word);
-    std::string_view ExpectIdentifier(const char* what); // a view of the source
-    TMofName ExpectName(const char* what);               // kept in the schema
+    // A view of the source.
+    std::string_view ExpectIdentifier(const char* what)
+    {
+        if (fToken.fKind != TMofToken::kIdentifier) {
+            FailExpected(what);
+        }
+        const std::string_view name = fToken.fText;
+        Advance();
+        return name;
+    }
+    TMofName ExpectName(const char* what); // kept in the schema
     // Out of line, so that the Expect functions need no frame of their own.
     [[noreturn]] void FailPunctuation(char punctuation);
     [[noreturn]] void FailExpected(const char* expected);
@@ -90,7 +104,16 @@ private:
     const TMofSchema::TQualifierDecl* FindDeclByIndex(std::string_view name, std::size_t& slot, bool& spelledAlike);
     void QualifierValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl* decl, TLiteral literal);
     unsigned int Keep(TLiteral literal); // its index in the schema's literals
-    void Default(TMofSchema::TProperty& property);
+    // Most properties have none.
+    void Default(TMofSchema::TProperty& property)
+    {
+        if (fToken.Is('=')) {
+            DefaultValue(property);
+        } else {
+            property.fValue = TMofValue::Null(property.fType, property.fArray);
+        }
+    }
+    void DefaultValue(TMofSchema::TProperty& property);
     void StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofSchema::TQualifierDecl& decl);
     void ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind);
     void ClassFeature();
@@ -98,7 +121,14 @@ private:
     TMofSchema::EType DataType();
     [[noreturn]] void FailType(const TMofToken& type);
     void TypeOrReference(TMofSchema::TProperty& property);
-    void ArraySuffix(bool& isArray, unsigned int& size);
+    // Most are not arrays.
+    void ArraySuffix(bool& isArray, unsigned int& size)
+    {
+        if (fToken.Is('[')) {
+            ArrayBounds(isArray, size);
+        }
+    }
+    void ArrayBounds(bool& isArray, unsigned int& size);
     void InstanceDeclaration(TMofSchema::TQualifierList qualifiers);
     TLiteral Initializer();
     TLiteral Scalar();
