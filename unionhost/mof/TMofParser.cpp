@@ -171,15 +171,6 @@ void TMofParser::ReportInvalid()
     fDiagnostics.Error(At(fToken), fLexer.GetError());
 }
 
-const TMofToken& TMofParser::PeekNext()
-{
-    if (!fHasNext) {
-        fLexer.Next(fNext);
-        fHasNext = true; // an invalid token is reported when it becomes the current one
-    }
-    return fNext;
-}
-
 bool TMofParser::IsKeyword(const char* word) const
 {
     return fToken.fKind == TMofToken::kIdentifier && SameWord(fToken.fText, word);
@@ -984,8 +975,18 @@ std::string TMofParser::StringText(const TMofToken& token)
 }
 
 // The text between the quotes with its escapes decoded into UTF-8, added to
-// text; runs without escapes go in whole.
+// text. Most have none: they go in whole, without the frame the decoding needs.
 void TMofParser::AppendStringText(const TMofToken& token, std::string& text)
+{
+    if (token.fText.find('\\') == std::string_view::npos) {
+        text.append(token.fText);
+    } else {
+        AppendEscapedText(token, text);
+    }
+}
+
+// Runs without escapes go in whole.
+void TMofParser::AppendEscapedText(const TMofToken& token, std::string& text)
 {
     const std::string_view raw = token.fText;
     for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -46,12 +46,7 @@ private:
         if (fToken.fKind == TMofToken::kPunctuation) {
             fDepth += fToken.fText[0] == '{' ? 1 : fToken.fText[0] == '}' ? -1 : 0;
         }
-        if (fHasNext) {
-            fToken = fNext;
-            fHasNext = false;
-        } else {
-            fLexer.Next(fToken);
-        }
+        fLexer.Next(fToken);
     }
     bool AcceptPunctuation(char punctuation)
     {
@@ -62,7 +57,6 @@ private:
         return true;
     }
     void ReportInvalid();
-    const TMofToken& PeekNext();
     TMofPosition Here() const { return At(fToken); }
     TMofPosition At(const TMofToken& token) const { return TMofPosition{fFile, token.fLine, token.fColumn}; }
     bool IsKeyword(const char* word) const;
@@ -139,11 +133,10 @@ private:
     std::string_view PackedElements();
     std::string StringText(const TMofToken& token);
     void AppendStringText(const TMofToken& token, std::string& text);
+    void AppendEscapedText(const TMofToken& token, std::string& text);
 
     TMofLexer fLexer;
     TMofToken fToken;
-    TMofToken fNext;
-    bool fHasNext = false;
     unsigned int fFile;
     int fDepth = 0;
     TMofSchema& fSchema;

@@ -82,30 +82,33 @@ struct TMofSchema {
     // one abandoned by a syntax error is left behind, unused.
     template <class T> class TPool {
     public:
-        void Open() { fOpen = fBlocks.empty() ? 0 : fBlocks.back().size(); }
+        // Not copied: a copy's last block would be this one's.
+        TPool() = default;
+        TPool(const TPool&) = delete;
+        TPool& operator=(const TPool&) = delete;
+        void Open() { fOpen = fLast == nullptr ? 0 : fLast->size(); }
         T& Add()
         {
             MakeRoom();
-            return fBlocks.back().emplace_back();
+            return fLast->emplace_back();
         }
         T& Add(T&& element)
         {
             MakeRoom();
-            return fBlocks.back().emplace_back(std::move(element));
+            return fLast->emplace_back(std::move(element));
         }
         TList<T> Close()
         {
-            if (fBlocks.empty()) {
+            if (fLast == nullptr) {
                 return TList<T>();
             }
-            std::vector<T>& block = fBlocks.back();
-            return TList<T>{block.data() + fOpen, block.data() + block.size()};
+            return TList<T>{fLast->data() + fOpen, fLast->data() + fLast->size()};
         }
 
     private:
         void MakeRoom()
         {
-            if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity()) {
+            if (fLast == nullptr || fLast->size() == fLast->capacity()) {
                 NewBlock();
             }
         }
@@ -113,20 +116,20 @@ struct TMofSchema {
         // open list moves to the new block whole.
         void NewBlock()
         {
-            const std::size_t open = fBlocks.empty() ? 0 : fBlocks.back().size() - fOpen;
-            fBlocks.emplace_back();
-            fBlocks.back().reserve(std::max(kBlock, 2 * open));
+            const std::size_t open = fLast == nullptr ? 0 : fLast->size() - fOpen;
+            std::vector<T>* const full = fLast;
+            fLast = &fBlocks.emplace_back();
+            fLast->reserve(std::max(kBlock, 2 * open));
             if (open != 0) {
-                std::vector<T>& full = fBlocks[fBlocks.size() - 2];
-                std::move(full.end() - static_cast<std::ptrdiff_t>(open), full.end(),
-                          std::back_inserter(fBlocks.back()));
+                std::move(full->end() - static_cast<std::ptrdiff_t>(open), full->end(), std::back_inserter(*fLast));
             }
             fOpen = 0;
         }
 
         static constexpr std::size_t kBlock = 1024;
-        std::deque<std::vector<T>> fBlocks;
-        std::size_t fOpen = 0; // where the open list starts in the last block
+        std::deque<std::vector<T>> fBlocks; // which stay where they are as more are added
+        std::vector<T>* fLast = nullptr;    // the last of them, which every Add reads
+        std::size_t fOpen = 0;              // where the open list starts in the last block
     };
 
     // Where the names of classes, members and qualifiers and the texts of
