@@ -1,6 +1,7 @@
 #include "unionhost/mof/TMofParser.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -63,8 +64,40 @@ struct TNamedBit {
     unsigned int fBit;
 };
 
-const std::size_t kRecentDecls = 251;
+const std::size_t kRecentDecls = 256; // a power of two: the slot is a mask, not a division
 const std::size_t kNoDecl = static_cast<std::size_t>(-1);
+
+template <class TWord> TWord WordAt(const char* at)
+{
+    TWord word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Two texts of the same size from 1 to 2 * sizeof(TWord) bytes alike: their
+// first and last words, which overlap where they are shorter.
+template <class TWord> bool SameWords(const char* one, const char* other, std::size_t size)
+{
+    const std::size_t last = size - sizeof(TWord);
+    return WordAt<TWord>(one) == WordAt<TWord>(other) && WordAt<TWord>(one + last) == WordAt<TWord>(other + last);
+}
+
+// Texts alike byte for byte, inline: a qualifier's name is compared with
+// its declaration's for every qualifier, and most are short.
+bool SameText(std::string_view one, std::string_view other)
+{
+    const std::size_t size = one.size();
+    if (size != other.size()) {
+        return false;
+    }
+    if (size >= sizeof(std::uint64_t) && size <= 2 * sizeof(std::uint64_t)) {
+        return SameWords<std::uint64_t>(one.data(), other.data(), size);
+    }
+    if (size >= sizeof(std::uint32_t) && size < sizeof(std::uint64_t)) {
+        return SameWords<std::uint32_t>(one.data(), other.data(), size);
+    }
+    return one == other;
+}
 
 // By length and the first, middle and last letters: names alike in length
 // and first and last letters (ModelCorrespondence and In) took each other's
@@ -77,7 +110,8 @@ std::size_t RecentSlot(std::string_view name)
     const auto letter = [&name](std::size_t at) {
         return static_cast<std::size_t>(static_cast<unsigned char>(name[at]));
     };
-    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 + letter(name.size() - 1)) % kRecentDecls;
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 + letter(name.size() - 1)) &
+           (kRecentDecls - 1);
 }
 
 // Values the converter takes without a message whatever their text: those
@@ -546,7 +580,7 @@ const TMofSchema::TQualifierDecl* TMofParser::FindDecl(std::string_view name, bo
 {
     const std::vector<TMofSchema::TQualifierDecl>& decls = fSchema.fQualifierDecls;
     std::size_t& slot = fRecentDecls[RecentSlot(name)];
-    if (slot != kNoDecl && decls[slot].fName == name) {
+    if (slot != kNoDecl && SameText(decls[slot].fName, name)) {
         spelledAlike = true;
         return &decls[slot];
     }

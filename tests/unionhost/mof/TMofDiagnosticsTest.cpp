@@ -51,6 +51,14 @@ const TCase kCases[] = {
     {"a bad escape in a string array qualifier's joined element",
      "class A_X {\n  [ValueMap {\"a\", \"b\" \"c\\q\"}] string P;\n  [ValueMap {\"a\"}] string Q;\n};\n",
      {"main.mof:3:25: error: expected an escape (\\b \\t \\n \\f \\r \\\" \\' \\\\ \\x), found \\q"}},
+    {"qualifier names of one size and alike but for a byte, one after the other, each its own declaration",
+     "Qualifier AxBxC : uint8, Scope(any);\nQualifier AyBxC : string, Scope(any);\n"
+     "Qualifier DescAiption : uint8, Scope(any);\nQualifier DescBiption : string, Scope(any);\n"
+     "Qualifier ABCDEFGHIJKLMNOP : uint8, Scope(any);\nQualifier ABCDEFGXIJKLMNOP : string, Scope(any);\n"
+     "Qualifier ABCDEFGHIJKLMNOPQRST : uint8, Scope(any);\nQualifier ABCxEFGHIJKLMNOPQRST : string, Scope(any);\n"
+     "[AxBxC(1), AyBxC(\"s\"), DescAiption(1), DescBiption(\"s\"), ABCDEFGHIJKLMNOP(1), ABCDEFGXIJKLMNOP(\"s\"),\n"
+     " ABCDEFGHIJKLMNOPQRST(1), ABCxEFGHIJKLMNOPQRST(\"s\")]\nclass A_X {\n};\n",
+     {}},
     {"a malformed number", "class A_X {\n  uint8 N = 12ab;\n};\n", {"main.mof:3:13: error: malformed number"}},
     {"an octal number with an 8",
      "class A_X {\n  uint8 N = 018;\n};\n",
