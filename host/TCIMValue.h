@@ -108,6 +108,10 @@ public:
     // into that many bytes at out.
     static std::size_t PackedSize(const std::vector<std::string_view>& texts);
     static void PackInto(const std::vector<std::string_view>& texts, char* out);
+    // The same for texts that lie one after another in chars, each ending
+    // at its entry of ends.
+    static std::size_t PackedSize(std::size_t count, std::size_t chars);
+    static void PackInto(std::string_view chars, const std::vector<std::size_t>& ends, char* out);
 
     TCIMType GetType() const { return TCIMType(fType); }
     bool IsArray() const { return fArray; }

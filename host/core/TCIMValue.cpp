@@ -390,18 +390,22 @@ TCIMValue TCIMValue::FromTextViews(ECIMType type, const std::vector<std::string_
 
 std::size_t TCIMValue::PackedSize(const std::vector<std::string_view>& texts)
 {
-    if (texts.size() >= std::numeric_limits<TOffset>::max() / sizeof(TOffset)) {
-        throw Mismatch("an array of " + std::to_string(texts.size()) + " elements is too long");
-    }
-    const std::size_t chars = (texts.size() + 1) * sizeof(TOffset);
-    std::size_t size = chars;
+    std::size_t chars = 0;
     for (const std::string_view text : texts) {
-        size += text.size();
+        chars += text.size();
     }
-    if (size - chars > std::numeric_limits<TOffset>::max()) {
-        throw Mismatch("an array of " + std::to_string(size - chars) + " bytes is too long");
+    return PackedSize(texts.size(), chars);
+}
+
+std::size_t TCIMValue::PackedSize(std::size_t count, std::size_t chars)
+{
+    if (count >= std::numeric_limits<TOffset>::max() / sizeof(TOffset)) {
+        throw Mismatch("an array of " + std::to_string(count) + " elements is too long");
     }
-    return size;
+    if (chars > std::numeric_limits<TOffset>::max()) {
+        throw Mismatch("an array of " + std::to_string(chars) + " bytes is too long");
+    }
+    return (count + 1) * sizeof(TOffset) + chars;
 }
 
 void TCIMValue::PackInto(const std::vector<std::string_view>& texts, char* out)
@@ -417,6 +421,20 @@ void TCIMValue::PackInto(const std::vector<std::string_view>& texts, char* out)
         }
         end += static_cast<TOffset>(texts[i].size());
         std::memcpy(out + (i + 1) * sizeof(TOffset), &end, sizeof end);
+    }
+}
+
+void TCIMValue::PackInto(std::string_view chars, const std::vector<std::size_t>& ends, char* out)
+{
+    const std::size_t header = (ends.size() + 1) * sizeof(TOffset);
+    const TOffset count = static_cast<TOffset>(ends.size());
+    std::memcpy(out, &count, sizeof count);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const TOffset end = static_cast<TOffset>(ends[i]);
+        std::memcpy(out + (i + 1) * sizeof(TOffset), &end, sizeof end);
+    }
+    if (!chars.empty()) {
+        std::memcpy(out + header, chars.data(), chars.size());
     }
 }
 

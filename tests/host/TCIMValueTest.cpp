@@ -178,6 +178,32 @@ TEST(TCIMValueTest, ArrayElementsComeBackApartAndInOrder)
     EXPECT_EQ(moved.GetElementCount(), 0u);
 }
 
+// Texts packed from views and from one run of characters with their ends
+// are the same bytes; sizes past 32-bit offsets are refused, not wrapped.
+TEST(TCIMValueTest, PackingFromViewsAndFromARunAgree)
+{
+    const std::vector<std::vector<std::string_view>> arrays = {{}, {""}, {"a", "", "bc"}, {"", "xyz", ""}};
+    for (const std::vector<std::string_view>& texts : arrays) {
+        std::string chars;
+        std::vector<std::size_t> ends;
+        for (const std::string_view text : texts) {
+            chars += text;
+            ends.push_back(chars.size());
+        }
+        const std::size_t size = TCIMValue::PackedSize(texts);
+        ASSERT_EQ(TCIMValue::PackedSize(ends.size(), chars.size()), size);
+        std::string fromViews(size, '\0');
+        std::string fromRun(size, '\0');
+        TCIMValue::PackInto(texts, &fromViews[0]);
+        TCIMValue::PackInto(chars, ends, &fromRun[0]);
+        EXPECT_EQ(fromRun, fromViews) << chars;
+    }
+    const std::size_t kOffsets = std::size_t(1) << 32;
+    EXPECT_THROW(TCIMValue::PackedSize(kOffsets / 4, 0), TKSVException);
+    EXPECT_THROW(TCIMValue::PackedSize(1, kOffsets), TKSVException);
+    EXPECT_EQ(TCIMValue::PackedSize(1, kOffsets - 1), 8 + kOffsets - 1);
+}
+
 TEST(TCIMValueTest, ConversionsRefuseWhatHasNoScalarValue)
 {
     EXPECT_EQ(TCIMValue::FromText(T::kSint16, "12").ToUInt64(), 12u);

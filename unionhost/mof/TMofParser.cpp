@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "host/ICIMQualifierDecl.h"
@@ -687,18 +686,7 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
 // The elements read by StringArrayValue, packed in the schema's store.
 std::string_view TMofParser::PackedElements()
 {
-    typedef std::uint32_t TOffset;
-    if (fElementEnds.size() < std::numeric_limits<TOffset>::max() / sizeof(TOffset) &&
-        fElementText.size() <= std::numeric_limits<TOffset>::max()) {
-        return fSchema.fNames.Packed(fElementText, fElementEnds);
-    }
-    // Too large for the packing, which says so.
-    std::vector<std::string_view> views;
-    for (std::size_t i = 0; i < fElementEnds.size(); ++i) {
-        const std::size_t start = i == 0 ? 0 : fElementEnds[i - 1];
-        views.push_back(std::string_view(fElementText).substr(start, fElementEnds[i] - start));
-    }
-    return fSchema.fNames.Packed(views);
+    return fSchema.fNames.Packed(fElementText, fElementEnds);
 }
 
 void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -156,22 +154,13 @@ struct TMofSchema {
             TCIMValue::PackInto(texts, at);
             return std::string_view(at, size);
         }
-        // The same from the texts one after another in chars and the end of
-        // each there, which fit the packing's offsets (see TCIMValue::PackedSize).
+        // The same from texts that lie one after another in chars, each ending at its entry of ends.
         std::string_view Packed(std::string_view chars, const std::vector<std::size_t>& ends)
         {
-            const std::uint32_t count = static_cast<std::uint32_t>(ends.size());
-            const std::size_t header = (ends.size() + 1) * sizeof count;
-            char* at = Room(header + chars.size());
-            std::memcpy(at, &count, sizeof count);
-            for (std::size_t i = 0; i < ends.size(); ++i) {
-                const std::uint32_t end = static_cast<std::uint32_t>(ends[i]);
-                std::memcpy(at + (i + 1) * sizeof end, &end, sizeof end);
-            }
-            if (!chars.empty()) {
-                std::memcpy(at + header, chars.data(), chars.size());
-            }
-            return std::string_view(at, header + chars.size());
+            const std::size_t size = TCIMValue::PackedSize(ends.size(), chars.size());
+            char* at = Room(size);
+            TCIMValue::PackInto(chars, ends, at);
+            return std::string_view(at, size);
         }
 
     private:
