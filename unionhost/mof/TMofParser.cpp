@@ -660,7 +660,8 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     const std::size_t count = fElementEnds.size();
     if (!more && (decl.fArraySize == 0 || count <= decl.fArraySize)) {
         ExpectPunctuation('}');
-        qualifier.fValue = TMofValue::Array(TMofSchema::EType::kString, PackedElements());
+        qualifier.fValue =
+            TMofValue::Array(TMofSchema::EType::kString, fSchema.fNames.Packed(fElementText, fElementEnds));
         qualifier.fConverted = true;
         return;
     }
@@ -681,12 +682,6 @@ void TMofParser::StringArrayValue(TMofSchema::TQualifier& qualifier, const TMofS
     }
     ExpectPunctuation('}');
     QualifierValue(qualifier, &decl, std::move(array));
-}
-
-// The elements read by StringArrayValue, packed in the schema's store.
-std::string_view TMofParser::PackedElements()
-{
-    return fSchema.fNames.Packed(fElementText, fElementEnds);
 }
 
 void TMofParser::ClassDeclaration(TMofSchema::TQualifierList qualifiers, const char* kind)

@@ -130,7 +130,6 @@ private:
     TMofName KeptStrings();
     std::string_view JoinedStrings(); // valid until the next string is read
     void AppendStrings(std::string& text);
-    std::string_view PackedElements();
     std::string StringText(const TMofToken& token);
     void AppendStringText(const TMofToken& token, std::string& text);
     void AppendEscapedText(const TMofToken& token, std::string& text);

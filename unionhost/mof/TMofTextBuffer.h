@@ -47,7 +47,6 @@ public:
     // The text being written; it moves only while it is written.
     const char* GetData() const { return fBlock + fStart; }
     std::size_t GetSize() const { return fEnd - fStart; }
-    std::string_view GetText() const { return std::string_view(GetData(), GetSize()); }
     // Leaves the text where it is and starts the next one after it.
     void Start() { fStart = fEnd; }
     // Owns the blocks: the texts live as long as the buffer or any holder of this.
