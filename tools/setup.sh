@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make clang libclang-rt-14-dev libboost-dev libexpat1-dev libgtest-dev
   libgmock-dev libbenchmark-dev libxml2-utils valgrind sblim-wbemcli
-  libcli11-dev libedit-dev nlohmann-json3-dev libssl-dev libcrypt-dev openssl)
+  libcli11-dev libedit-dev nlohmann-json3-dev libssl-dev libcrypt-dev openssl libxxhash-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -21,9 +21,11 @@
 #include "host/TRootObject.h"
 #include "host/memory/TMemoryClass.h"
 #include "host/memory/TMemoryMethodDecl.h"
+#include "host/memory/TMemoryNamespace.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifierDecl.h"
 #include "host/memory/TNoCase.h"
+#include "host/memory/TSourceFingerprint.h"
 
 namespace NQOVKSV20 {
 
@@ -114,8 +116,9 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     : fTarget(target), fFileName(fileName), fJournal(target, fileName), fParser(XML_ParserCreate(nullptr)),
       fFaultLine(0), fTextLength(0), fClassLine(0), fClassMemory(nullptr), fHaveObjectPath(false),
       fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr), fPropertyOrigin(nullptr),
-      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fHaveReference(false),
-      fKeyType(T::kNull), fKeyNumeric(false)
+      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fMemberStart(0), fSkipDepth(0),
+      fCanRepeat(dynamic_cast<TMemoryNamespace*>(target.get()) != nullptr), fHaveReference(false), fKeyType(T::kNull),
+      fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -204,18 +207,28 @@ template <typename TAction> void TCIMXmlLoader::Guard(TAction action)
 void TCIMXmlLoader::OnStart(void* self, const char* name, const char** attributes)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fSkipDepth != 0) {
+        ++loader.fSkipDepth;
+        return;
+    }
     loader.Guard([&] { loader.StartElement(name, attributes); });
 }
 
 void TCIMXmlLoader::OnEnd(void* self, const char*)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fSkipDepth != 0 && --loader.fSkipDepth != 0) {
+        return;
+    }
     loader.Guard([&] { loader.EndElement(); });
 }
 
 void TCIMXmlLoader::OnText(void* self, const char* text, int length)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (loader.fSkipDepth != 0) {
+        return;
+    }
     // Expat splits a value's text at every entity and line end: most pieces
     // fit the room the buffer has, where nothing can throw.
     if (!loader.fFault && loader.TextFits(length)) {
@@ -332,6 +345,36 @@ std::string TCIMXmlLoader::Context() const
 void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
 {
     throw TKSVException(TKSVStatusCode(status), what);
+}
+
+// ---- Repeated members
+
+bool TCIMXmlLoader::RepeatsSource(const TSourceFingerprint& source) const
+{
+    if (!fCanRepeat || !source.IsKnown()) {
+        return false;
+    }
+    int offset = 0;
+    int size = 0;
+    const char* buffer = XML_GetInputContext(fParser, &offset, &size);
+    return buffer != nullptr && source.IsStartOf(buffer + offset, static_cast<std::size_t>(size - offset));
+}
+
+// From the member's start tag to the end tag read now, when the parser's
+// buffer still holds all of it.
+TSourceFingerprint TCIMXmlLoader::MemberSource() const
+{
+    int offset = 0;
+    int size = 0;
+    const char* buffer = XML_GetInputContext(fParser, &offset, &size);
+    const XML_Index end = XML_GetCurrentByteIndex(fParser);
+    if (buffer == nullptr || end < offset || fMemberStart < end - offset) {
+        return TSourceFingerprint();
+    }
+    const std::size_t from = static_cast<std::size_t>(fMemberStart - (end - offset));
+    const std::size_t to =
+        static_cast<std::size_t>(offset) + static_cast<std::size_t>(XML_GetCurrentByteCount(fParser));
+    return TSourceFingerprint::Of(buffer + from, to - from);
 }
 
 // ---- Dispatch
@@ -461,6 +504,9 @@ void TCIMXmlLoader::EndElement()
         break;
     case V::kMethod:
         FinishFollowing(V::kMethod, fMethodMemory, fMethodOrigin);
+        if (fMethodMemory != nullptr && fCanRepeat && !fMethodMemory->GetSource().IsKnown()) {
+            fMethodMemory->SetReadFrom(MemberSource());
+        }
         fMethod.reset();
         fMethodMemory = nullptr;
         fMethodOrigin = nullptr;
@@ -993,6 +1039,13 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (fPropertyOrigin != nullptr) {
         fClassMemory->PrefetchInheritedQualifiers(fClassMemory->GetOwnPropertyCount());
     }
+    fMemberStart = XML_GetCurrentByteIndex(fParser);
+    if (fPropertyOrigin != nullptr && RepeatsSource(fPropertyOrigin->GetSource())) {
+        fPropertyMemory->RepeatOf(*fPropertyOrigin);
+        StartFollowing(nullptr);
+        fSkipDepth = 1;
+        return;
+    }
     StartFollowing(fPropertyOrigin != nullptr ? &fPropertyOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
@@ -1030,6 +1083,9 @@ void TCIMXmlLoader::EndProperty()
         }
     }
     FinishFollowing(fStack.back(), fPropertyMemory, fPropertyOrigin);
+    if (fPropertyMemory != nullptr && fCanRepeat && !fPropertyMemory->GetSource().IsKnown()) {
+        fPropertyMemory->SetSource(MemberSource());
+    }
     fPropertyDecl.reset();
     fPropertyMemory = nullptr;
     fPropertyOrigin = nullptr;
@@ -1047,6 +1103,13 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     fMethodOrigin = isPropagated && fMethodMemory != nullptr && fClassMemory != nullptr
                         ? fClassMemory->InheritedMethodDecl(fMethodName, fClassMemory->GetOwnMethodCount() - 1)
                         : nullptr;
+    fMemberStart = XML_GetCurrentByteIndex(fParser);
+    if (fMethodOrigin != nullptr && fMethodOrigin->IsAsRead() && RepeatsSource(fMethodOrigin->GetSource())) {
+        fMethodMemory->RepeatOf(*fMethodOrigin);
+        StartFollowing(nullptr);
+        fSkipDepth = 1;
+        return;
+    }
     StartFollowing(fMethodOrigin != nullptr ? &fMethodOrigin->GetQualifierItems() : nullptr);
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);

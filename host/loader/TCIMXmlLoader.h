@@ -32,6 +32,7 @@ class ICIMPropertyDecl;
 class TMemoryClass;
 class TMemoryMethodDecl;
 class TMemoryPropertyDecl;
+class TSourceFingerprint;
 
 // One pass of expat over one CIM-XML document. Each declaration goes into the
 // namespace as soon as its end tag is read; the first fault stops the parse,
@@ -118,6 +119,11 @@ private:
     [[noreturn]] void ReportParseError();
     std::string Where(unsigned long line) const;
     std::string Context() const;
+
+    // A member whose text repeats its origin's is that one again: what it
+    // holds is not read, only counted through to its end tag.
+    bool RepeatsSource(const TSourceFingerprint& source) const;
+    TSourceFingerprint MemberSource() const;
 
     void StartElement(const char* name, const char** attributes);
     void EndElement();
@@ -244,6 +250,12 @@ private:
     TInheritedQualifiers fInherited;
     // The element whose qualifiers are followed.
     EElement fFollowed;
+    // Where the member being read starts in the document, for its fingerprint.
+    long long fMemberStart;
+    // Open elements inside a repeated member, and the member itself.
+    unsigned int fSkipDepth;
+    // Only the memory model tells the loader of edits that make fingerprints stale.
+    bool fCanRepeat;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

@@ -26,6 +26,7 @@ void TMemoryMethodDecl::Validate(TContextMap context) const
 boost::shared_ptr<ICIMPropertyDecl> TMemoryMethodDecl::AllocateParameter(const std::string& name,
                                                                          const TCIMValue& prototype, TContextMap)
 {
+    Changed();
     const boost::shared_ptr<ICIMPropertyDecl> parameter = boost::make_shared<TMemoryPropertyDecl>(name, prototype);
     if (!fParameters.Add(parameter)) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kAlreadyExists),
@@ -72,6 +73,47 @@ void TMemoryMethodDecl::ShareWith(const TMemoryMethodDecl& other)
             own->ShareWith(*origin);
         }
     }
+}
+
+void TMemoryMethodDecl::SetReadFrom(const TSourceFingerprint& source)
+{
+    SetSource(source);
+    for (const auto& parameter : fParameters.Items()) {
+        if (TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(parameter.get())) {
+            own->SetSource(source);
+        }
+    }
+}
+
+bool TMemoryMethodDecl::IsAsRead() const
+{
+    if (!GetSource().IsKnown()) {
+        return false;
+    }
+    for (const auto& parameter : fParameters.Items()) {
+        const TMemoryPropertyDecl* own = dynamic_cast<const TMemoryPropertyDecl*>(parameter.get());
+        if (own == nullptr || !own->GetSource().IsKnown()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TMemoryMethodDecl::RepeatOf(const TMemoryMethodDecl& other)
+{
+    TakeQualifiersOf(other);
+    fReturnType = other.fReturnType;
+    fClassOrigin = other.fClassOrigin;
+    fPropagated = other.fPropagated;
+    fParameters.Clear();
+    for (const auto& parameter : other.fParameters.Items()) {
+        const TMemoryPropertyDecl& origin = dynamic_cast<const TMemoryPropertyDecl&>(*parameter);
+        const boost::shared_ptr<TMemoryPropertyDecl> own =
+            boost::make_shared<TMemoryPropertyDecl>(origin.GetName(), origin.GetDefaultValue());
+        own->RepeatOf(origin);
+        fParameters.Add(own);
+    }
+    SetSource(other.GetSource());
 }
 
 } // namespace NQOVKSV20

@@ -21,12 +21,21 @@ public:
     const std::string& GetClassOrigin() const override { return TMemoryPropertyDecl::TextOf(fClassOrigin); }
     void SetClassOrigin(const std::string& className) override
     {
+        Changed();
         fClassOrigin = TMemoryPropertyDecl::MakeText(className);
     }
     // The declaring class's name, which it holds once for all its declarations.
-    void SetClassOrigin(const TMemoryPropertyDecl::TText& className) { fClassOrigin = className; }
+    void SetClassOrigin(const TMemoryPropertyDecl::TText& className)
+    {
+        Changed();
+        fClassOrigin = className;
+    }
     bool IsPropagated() const override { return fPropagated; }
-    void SetPropagated(bool propagated) override { fPropagated = propagated; }
+    void SetPropagated(bool propagated) override
+    {
+        Changed();
+        fPropagated = propagated;
+    }
     boost::shared_ptr<ICIMPropertyDecl> AllocateParameter(const std::string& name, const TCIMValue& prototype,
                                                           TContextMap context) override;
     boost::shared_ptr<ICIMPropertyDecl> GetParameter(const std::string& name, TContextMap context) const override;
@@ -38,6 +47,13 @@ public:
     static bool AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other);
     // Shares what this method and its parameters hold alike with the other's.
     void ShareWith(const TMemoryMethodDecl& other);
+    // The text the method was read from, given to its parameters too, each
+    // of which forgets it when changed; known only while none was.
+    void SetReadFrom(const TSourceFingerprint& source);
+    bool IsAsRead() const;
+    // For a loader that read the text the other was read from: this method
+    // becomes the same as the other, with parameters of its own alike to the other's.
+    void RepeatOf(const TMemoryMethodDecl& other);
 
 private:
     std::string fName;

@@ -11,6 +11,7 @@
 #include "host/memory/TMemoryClass.h"
 #include "host/memory/TMemoryQualifierDecl.h"
 #include "host/memory/TMemoryTypeCheck.h"
+#include "host/memory/TSourceFingerprint.h"
 
 namespace NQOVKSV20 {
 
@@ -109,6 +110,8 @@ TMemoryNamespace::AllocateQualifierDecl(const std::string& name, const TCIMValue
                                         ICIMQualifierDecl::EScope scope, ICIMQualifierDecl::EFlavor flavor, TContextMap)
 {
     const boost::shared_ptr<ICIMQualifierDecl> decl(new TMemoryQualifierDecl(name, value, scope, flavor));
+    // Qualifiers read from here on may mean something else.
+    TSourceFingerprint::NoteEdit();
     fQualifierDecls.Put(decl);
     return decl;
 }
@@ -120,6 +123,7 @@ boost::shared_ptr<ICIMQualifierDecl> TMemoryNamespace::GetQualifierDecl(const st
 
 void TMemoryNamespace::RestoreQualifierDecl(const std::string& name, boost::shared_ptr<ICIMQualifierDecl> previous)
 {
+    TSourceFingerprint::NoteEdit();
     if (previous) {
         fQualifierDecls.Put(previous);
     } else {

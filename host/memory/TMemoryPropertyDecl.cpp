@@ -72,11 +72,13 @@ void TMemoryPropertyDecl::Validate(TContextMap) const
 
 void TMemoryPropertyDecl::SetDefaultValue(const TCIMValue& value)
 {
+    Changed();
     PutDefault(TMemoryTypeCheck::Conform(*fDefault, value, "property", fName));
 }
 
 void TMemoryPropertyDecl::SetDefaultValue(TCIMValue&& value)
 {
+    Changed();
     PutDefault(TMemoryTypeCheck::Conform(*fDefault, std::move(value), "property", fName));
 }
 
@@ -111,6 +113,17 @@ void TMemoryPropertyDecl::ShareWith(const TMemoryPropertyDecl& other)
     if (fClassOrigin != other.fClassOrigin && GetClassOrigin() == other.GetClassOrigin()) {
         fClassOrigin = other.fClassOrigin;
     }
+}
+
+void TMemoryPropertyDecl::RepeatOf(const TMemoryPropertyDecl& other)
+{
+    TakeQualifiersOf(other);
+    fDefault = other.fDefault;
+    fReferenceClass = other.fReferenceClass;
+    fClassOrigin = other.fClassOrigin;
+    fArraySize = other.fArraySize;
+    fPropagated = other.fPropagated;
+    SetSource(other.GetSource());
 }
 
 } // namespace NQOVKSV20

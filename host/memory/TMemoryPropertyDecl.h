@@ -31,15 +31,35 @@ public:
     // The same, taking the value over when it fits as it is.
     void SetDefaultValue(TCIMValue&& value);
     unsigned int GetArraySize() const override { return fArraySize; }
-    void SetArraySize(unsigned int size) override { fArraySize = size; }
+    void SetArraySize(unsigned int size) override
+    {
+        Changed();
+        fArraySize = size;
+    }
     const std::string& GetReferenceClass() const override { return TextOf(fReferenceClass); }
-    void SetReferenceClass(const std::string& className) override { fReferenceClass = MakeText(className); }
+    void SetReferenceClass(const std::string& className) override
+    {
+        Changed();
+        fReferenceClass = MakeText(className);
+    }
     const std::string& GetClassOrigin() const override { return TextOf(fClassOrigin); }
-    void SetClassOrigin(const std::string& className) override { fClassOrigin = MakeText(className); }
+    void SetClassOrigin(const std::string& className) override
+    {
+        Changed();
+        fClassOrigin = MakeText(className);
+    }
     // The declaring class's name, which it holds once for all its declarations.
-    void SetClassOrigin(const TText& className) { fClassOrigin = className; }
+    void SetClassOrigin(const TText& className)
+    {
+        Changed();
+        fClassOrigin = className;
+    }
     bool IsPropagated() const override { return fPropagated; }
-    void SetPropagated(bool propagated) override { fPropagated = propagated; }
+    void SetPropagated(bool propagated) override
+    {
+        Changed();
+        fPropagated = propagated;
+    }
     bool IsKey() const override;
 
     // Every attribute, the default and the qualifiers alike; false for a
@@ -49,6 +69,9 @@ public:
     bool IsStatic() const;
     // Shares what this declaration holds alike with the other.
     void ShareWith(const TMemoryPropertyDecl& other);
+    // For a loader that read the text the other was read from: this
+    // declaration becomes the same as the other, sharing all it holds.
+    void RepeatOf(const TMemoryPropertyDecl& other);
     // The other's class origin, which the caller knows is this one's too.
     void ShareClassOriginOf(const TMemoryPropertyDecl& other) { fClassOrigin = other.fClassOrigin; }
 

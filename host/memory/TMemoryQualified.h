@@ -12,6 +12,7 @@
 #include "host/ICIMQualifierDecl.h"
 #include "host/memory/TMemoryQualifier.h"
 #include "host/memory/TNamedList.h"
+#include "host/memory/TSourceFingerprint.h"
 
 namespace NQOVKSV20 {
 
@@ -104,6 +105,7 @@ public:
             MarkShared(qualifier);
         }
         fQualifiers = other.fQualifiers;
+        fSource = TSourceFingerprint();
     }
     void PutSharedQualifier(const boost::shared_ptr<ICIMQualifier>& qualifier)
     {
@@ -116,7 +118,12 @@ public:
         return fQualifiers ? fQualifiers->Items() : kNone;
     }
 
+    // The text this declaration was read from; none once it changed since.
+    const TSourceFingerprint& GetSource() const { return fSource; }
+    void SetSource(const TSourceFingerprint& source) { fSource = source; }
+
 protected:
+    void Changed() { fSource = TSourceFingerprint(); }
     bool HasTrueQualifier(const std::string& name) const
     {
         return TMemoryQualifier::IsTrue(GetQualifier(name, TContextMap()));
@@ -137,6 +144,7 @@ private:
     // The list to change: this holder's own, copied first when shared.
     TList& Mutable()
     {
+        Changed();
         if (!fQualifiers) {
             fQualifiers = boost::make_shared<TList>();
         } else if (!fQualifiers.unique()) {
@@ -147,6 +155,7 @@ private:
 
     // Null while there is no qualifier.
     TListPtr fQualifiers;
+    TSourceFingerprint fSource;
 };
 
 } // namespace NQOVKSV20

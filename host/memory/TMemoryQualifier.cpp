@@ -6,6 +6,7 @@
 
 #include "host/TKSVException.h"
 #include "host/memory/TMemoryTypeCheck.h"
+#include "host/memory/TSourceFingerprint.h"
 
 namespace NQOVKSV20 {
 
@@ -21,6 +22,10 @@ void TMemoryQualifier::SetPropagated(bool propagated)
     if (fShared && propagated != fPropagated) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNotSupported),
                             "qualifier " + fName + " is shared by several declarations; add a new one to change it");
+    }
+    if (propagated != fPropagated) {
+        // The holder does not see this change.
+        TSourceFingerprint::NoteEdit();
     }
     fPropagated = propagated;
 }

@@ -1,6 +1,7 @@
 // Declarations a schema repeats in every subclass (PROPAGATED copies): the
 // repository holds what the file says, shares with the origin what is alike,
 // and keeps both right when either changes or goes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,146 @@ TEST_F(InheritedDeclarationTest, SharedQualifiersOutliveTheirOrigin)
     fNamespace.reset();
     EXPECT_EQ(Describe(*sub.fProperty), before);
     EXPECT_EQ(Describe(*sub.fParameter), parameterBefore);
+}
+
+// Three levels: EX_Mid repeats EX_Base's members, EX_Sub repeats EX_Mid's
+// text byte for byte, which the loader then takes over from EX_Mid's
+// declarations instead of reading it again.
+class RepeatedTextTest : public InheritedDeclarationTest {
+protected:
+    static std::string Flag(bool propagated)
+    {
+        return std::string("<PROPERTY NAME=\"Flag\" TYPE=\"boolean\" CLASSORIGIN=\"EX_Base\" PROPAGATED=\"") +
+               (propagated ? "true" : "false") + "\"/>";
+    }
+    void LoadChain(const std::string& repeated)
+    {
+        LoadText(ClassText("EX_Base", "", Members(false) + Flag(false)), "EX_Base.xml");
+        LoadText(ClassText("EX_Mid", "EX_Base", repeated), "EX_Mid.xml");
+    }
+    void LoadSubOfMid(const std::string& repeated)
+    {
+        LoadText(ClassText("EX_Sub", "EX_Mid", repeated + "<PROPERTY NAME=\"Own\" TYPE=\"string\"/>"), "EX_Sub.xml");
+    }
+    TFeatures Mid() { return FeaturesOf(*Class("EX_Mid")); }
+    // Gives EX_Mid's property and parameter another class origin through a
+    // loader's way in that keeps what they were read from: a copy that
+    // shows it was taken over, not read.
+    void Mark(const TFeatures& mid)
+    {
+        TMemoryPropertyDecl marker("Marker", TCIMValue::Null(TCIMValue::TCIMType::kBoolean, false));
+        marker.SetClassOrigin("EX_Marked");
+        mid.fProperty->ShareClassOriginOf(marker);
+        mid.fParameter->ShareClassOriginOf(marker);
+    }
+    static std::vector<std::string> Alone(const std::string& repeated, TFeatures& features)
+    {
+        static boost::shared_ptr<TMemoryNamespaceProvider> provider(new TMemoryNamespaceProvider("alone"));
+        const boost::shared_ptr<TMemoryNamespace> alone = TMemoryNamespace::Create(provider);
+        TNamespacePopulator::PopulateFromXMLText(alone, ClassText("EX_Alone", "", repeated), "EX_Alone.xml");
+        features = FeaturesOf(*alone->GetClass("EX_Alone", TContextMap()));
+        return Describe(*features.fProperty);
+    }
+};
+
+TEST_F(RepeatedTextTest, TextRepeatedBelowItsFirstCopyIsTakenOverAndEachHolderKeepsItsOwn)
+{
+    const std::string repeated = Members(true) + Flag(true);
+    LoadChain(repeated);
+    const TFeatures mid = Mid();
+    Mark(mid);
+    LoadSubOfMid(repeated);
+    const TFeatures sub = Sub();
+    EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Marked");
+    EXPECT_EQ(sub.fParameter->GetClassOrigin(), "EX_Marked");
+    EXPECT_EQ(Describe(*sub.fProperty), Describe(*mid.fProperty));
+    EXPECT_EQ(Describe(*sub.fMethod), Describe(*mid.fMethod));
+    EXPECT_EQ(Describe(*sub.fParameter), Describe(*mid.fParameter));
+    EXPECT_TRUE(sub.fProperty->SharesQualifiersWith(*mid.fProperty));
+    EXPECT_TRUE(sub.fParameter->SharesQualifiersWith(*mid.fParameter));
+    // What follows a repeated member, an empty one too, is read as usual.
+    EXPECT_TRUE(Class("EX_Sub")->GetPropertyDecl("Flag", TContextMap()));
+    EXPECT_TRUE(Class("EX_Sub")->GetPropertyDecl("Own", TContextMap()));
+
+    ASSERT_NE(sub.fProperty, mid.fProperty);
+    ASSERT_NE(sub.fParameter, mid.fParameter);
+    const std::vector<std::string> midProperty = Describe(*mid.fProperty);
+    const std::vector<std::string> midParameter = Describe(*mid.fParameter);
+    sub.fProperty->AddQualifier(boost::make_shared<TMemoryQualifier>("Units", TCIMValue("s")), TContextMap());
+    sub.fParameter->AddQualifier(boost::make_shared<TMemoryQualifier>("Out", TCIMValue(true)), TContextMap());
+    EXPECT_EQ(Describe(*mid.fProperty), midProperty);
+    EXPECT_EQ(Describe(*mid.fParameter), midParameter);
+}
+
+// After an edit the fingerprint cannot vouch for, the repeated text is read
+// again and the copy holds what its file says.
+TEST_F(RepeatedTextTest, AnEditBetweenTheFilesMakesTheTextReadAgain)
+{
+    struct TCase {
+        const char* fName;
+        std::function<void(TMemoryNamespace&, const TFeatures&)> fEdit;
+        bool fPropertyTakenOver;
+        bool fMethodTakenOver;
+        std::string fMidText;
+    };
+    const std::string ownDescription = "The mid state.";
+    const TCase cases[] = {
+        {"none", [](TMemoryNamespace&, const TFeatures&) {}, true, true, ""},
+        {"a qualifier declared",
+         [](TMemoryNamespace& repository, const TFeatures&) {
+             repository.AllocateQualifierDecl("Units", TCIMValue::Null(TCIMValue::TCIMType::kString, false),
+                                              ICIMQualifierDecl::kScopeAny, ICIMQualifierDecl::kFlavorDefault,
+                                              TContextMap());
+         },
+         false, false, ""},
+        {"the property's default set",
+         [](TMemoryNamespace&, const TFeatures& mid) {
+             mid.fProperty->SetDefaultValue(mid.fProperty->GetDefaultValue());
+         },
+         false, true, ""},
+        {"a qualifier added to the property",
+         [](TMemoryNamespace&, const TFeatures& mid) {
+             mid.fProperty->AddQualifier(boost::make_shared<TMemoryQualifier>("Units", TCIMValue("s")), TContextMap());
+         },
+         false, true, ""},
+        {"a qualifier added to the parameter",
+         [](TMemoryNamespace&, const TFeatures& mid) {
+             mid.fParameter->AddQualifier(boost::make_shared<TMemoryQualifier>("Out", TCIMValue(true)), TContextMap());
+         },
+         true, false, ""},
+        {"the method marked propagated again",
+         [](TMemoryNamespace&, const TFeatures& mid) { mid.fMethod->SetPropagated(true); }, true, false, ""},
+        {"a qualifier of its own changed in place",
+         [](TMemoryNamespace&, const TFeatures& mid) {
+             mid.fProperty->GetQualifier("Description", TContextMap())->SetPropagated(true);
+         },
+         false, false, ownDescription},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fNamespace = TMemoryNamespace::Create(fProvider);
+        const std::string repeated =
+            c.fMidText.empty() ? Members(true) : Replaced(Members(true), "The state.", c.fMidText);
+        LoadChain(repeated);
+        const TFeatures mid = Mid();
+        Mark(mid);
+        c.fEdit(*fNamespace, mid);
+        LoadSubOfMid(repeated);
+        const TFeatures sub = Sub();
+        TFeatures alone;
+        const std::vector<std::string> aloneProperty = Alone(repeated, alone);
+        if (c.fPropertyTakenOver) {
+            EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Marked");
+        } else {
+            EXPECT_EQ(Describe(*sub.fProperty), aloneProperty);
+        }
+        if (c.fMethodTakenOver) {
+            EXPECT_EQ(sub.fParameter->GetClassOrigin(), "EX_Marked");
+        } else {
+            EXPECT_EQ(Describe(*sub.fMethod), Describe(*alone.fMethod));
+            EXPECT_EQ(Describe(*sub.fParameter), Describe(*alone.fParameter));
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace NQOVKSV20 {
+
+// The text a declaration was read from, by its length and a 128-bit hash, so
+// that a loader meeting the same text again (a schema repeats each inherited
+// declaration in every subclass) can take the declaration over instead of
+// reading it anew. Edits a holder cannot see (a qualifier declaration
+// changed, a qualifier changed in place) make every fingerprint taken before
+// them unknown.
+class TSourceFingerprint {
+public:
+    // None: matches no text.
+    TSourceFingerprint() = default;
+    static TSourceFingerprint Of(const char* text, std::size_t length);
+
+    bool IsKnown() const { return fLength != 0 && fEdits != kTooMany && fEdits == Edits(); }
+    std::size_t GetLength() const { return fLength; }
+    // Whether the text (length bytes at hand) starts with the fingerprinted text.
+    bool IsStartOf(const char* text, std::size_t length) const;
+
+    // Called on every edit that fingerprints taken before it cannot see.
+    static void NoteEdit();
+
+private:
+    static constexpr std::uint32_t kTooMany = 0xffffffffu;
+
+    static std::uint32_t Edits();
+
+    std::uint64_t fLow = 0;
+    std::uint64_t fHigh = 0;
+    std::uint32_t fLength = 0;
+    std::uint32_t fEdits = 0;
+};
+
+} // namespace NQOVKSV20
