@@ -117,8 +117,8 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
       fFaultLine(0), fTextLength(0), fClassLine(0), fClassMemory(nullptr), fHaveObjectPath(false),
       fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr), fPropertyOrigin(nullptr),
       fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fMemberStart(0), fSkipDepth(0),
-      fCanRepeat(dynamic_cast<TMemoryNamespace*>(target.get()) != nullptr), fHaveReference(false), fKeyType(T::kNull),
-      fKeyNumeric(false)
+      fCanRepeat(dynamic_cast<TMemoryNamespace*>(target.get()) != nullptr), fEncoding(0), fHaveReference(false),
+      fKeyType(T::kNull), fKeyNumeric(false)
 {
     if (fParser == nullptr) {
         throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer), "no memory for an XML parser");
@@ -138,6 +138,7 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     // Schema files declare no entities (a few declared ones can grow one text
     // without bound), nor anything else an internal subset could hold.
     XML_SetStartDoctypeDeclHandler(fParser, &TCIMXmlLoader::OnDoctype);
+    XML_SetXmlDeclHandler(fParser, &TCIMXmlLoader::OnXmlDecl);
     XML_SetParamEntityParsing(fParser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
@@ -246,6 +247,12 @@ void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParamete
         loader.Fail(TKSVStatusCode::kParseError, std::string("entity ") + (isParameterEntity ? "%" : "&") + name +
                                                      "; is not defined here (external entities are not read)");
     });
+}
+
+void TCIMXmlLoader::OnXmlDecl(void* self, const char*, const char* encoding, int)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    loader.Guard([&] { loader.fEncoding = TSourceFingerprint::EncodingKey(encoding); });
 }
 
 // Told before the subset is read: a parameter entity in it would go unseen.
@@ -357,7 +364,7 @@ bool TCIMXmlLoader::RepeatsSource(const TSourceFingerprint& source) const
     int offset = 0;
     int size = 0;
     const char* buffer = XML_GetInputContext(fParser, &offset, &size);
-    return buffer != nullptr && source.IsStartOf(buffer + offset, static_cast<std::size_t>(size - offset));
+    return buffer != nullptr && source.IsStartOf(buffer + offset, static_cast<std::size_t>(size - offset), fEncoding);
 }
 
 // From the member's start tag to the end tag read now, when the parser's
@@ -374,7 +381,7 @@ TSourceFingerprint TCIMXmlLoader::MemberSource() const
     const std::size_t from = static_cast<std::size_t>(fMemberStart - (end - offset));
     const std::size_t to =
         static_cast<std::size_t>(offset) + static_cast<std::size_t>(XML_GetCurrentByteCount(fParser));
-    return TSourceFingerprint::Of(buffer + from, to - from);
+    return TSourceFingerprint::Of(buffer + from, to - from, fEncoding);
 }
 
 // ---- Dispatch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ private:
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* text, int length);
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
+    static void OnXmlDecl(void* self, const char* version, const char* encoding, int standalone);
     static void OnDoctype(void* self, const char* name, const char* systemId, const char* publicId,
                           int hasInternalSubset);
     static int OnExternalEntity(XML_ParserStruct* self, const char* context, const char* base, const char* systemId,
@@ -256,6 +258,8 @@ private:
     unsigned int fSkipDepth;
     // Only the memory model tells the loader of edits that make fingerprints stale.
     bool fCanRepeat;
+    // The document's encoding, as its fingerprints know it.
+    std::uint64_t fEncoding;
 
     TQualifierState fQualifier;
     // A file uses a few qualifier names many times: searched in order, not hashed.

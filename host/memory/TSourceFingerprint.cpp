@@ -3,9 +3,12 @@
 #include <atomic>
 #include <limits>
 #include <random>
+#include <string>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+#include "host/memory/TNoCase.h"
 
 namespace NQOVKSV20 {
 
@@ -26,13 +29,22 @@ XXH64_hash_t Seed()
 
 } // namespace
 
-TSourceFingerprint TSourceFingerprint::Of(const char* text, std::size_t length)
+std::uint64_t TSourceFingerprint::EncodingKey(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    const std::string lower = TNoCase::Lower(name);
+    return lower == "utf-8" ? 0 : XXH3_64bits_withSeed(lower.data(), lower.size(), Seed());
+}
+
+TSourceFingerprint TSourceFingerprint::Of(const char* text, std::size_t length, std::uint64_t encoding)
 {
     TSourceFingerprint fingerprint;
     if (length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
         return fingerprint;
     }
-    const XXH128_hash_t hash = XXH3_128bits_withSeed(text, length, Seed());
+    const XXH128_hash_t hash = XXH3_128bits_withSeed(text, length, Seed() ^ encoding);
     fingerprint.fLow = hash.low64;
     fingerprint.fHigh = hash.high64;
     fingerprint.fLength = static_cast<std::uint32_t>(length);
@@ -40,12 +52,12 @@ TSourceFingerprint TSourceFingerprint::Of(const char* text, std::size_t length)
     return fingerprint;
 }
 
-bool TSourceFingerprint::IsStartOf(const char* text, std::size_t length) const
+bool TSourceFingerprint::IsStartOf(const char* text, std::size_t length, std::uint64_t encoding) const
 {
     if (!IsKnown() || length < fLength) {
         return false;
     }
-    const XXH128_hash_t hash = XXH3_128bits_withSeed(text, fLength, Seed());
+    const XXH128_hash_t hash = XXH3_128bits_withSeed(text, fLength, Seed() ^ encoding);
     return hash.low64 == fLow && hash.high64 == fHigh;
 }
 

@@ -15,12 +15,16 @@ class TSourceFingerprint {
 public:
     // None: matches no text.
     TSourceFingerprint() = default;
-    static TSourceFingerprint Of(const char* text, std::size_t length);
+    // The same bytes mean other text in another encoding: the document's is
+    // part of the fingerprint, by the key EncodingKey gives for its name.
+    static TSourceFingerprint Of(const char* text, std::size_t length, std::uint64_t encoding);
+    // Names told apart without case; none (the default) is UTF-8.
+    static std::uint64_t EncodingKey(const char* name);
 
     bool IsKnown() const { return fLength != 0 && fEdits != kTooMany && fEdits == Edits(); }
     std::size_t GetLength() const { return fLength; }
     // Whether the text (length bytes at hand) starts with the fingerprinted text.
-    bool IsStartOf(const char* text, std::size_t length) const;
+    bool IsStartOf(const char* text, std::size_t length, std::uint64_t encoding) const;
 
     // Called on every edit that fingerprints taken before it cannot see.
     static void NoteEdit();

@@ -413,6 +413,21 @@ TEST_F(RepeatedTextTest, AnEditBetweenTheFilesMakesTheTextReadAgain)
     }
 }
 
+// The same bytes in a document of another encoding are other text.
+TEST_F(RepeatedTextTest, TheSameBytesInAnotherEncodingAreReadAgain)
+{
+    const std::string repeated = Replaced(Members(true), "The state.", "The \xc3\xa9tat.");
+    LoadChain(repeated);
+    Mark(Mid());
+    LoadText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + ClassText("EX_Sub", "EX_Mid", repeated),
+             "EX_Sub.xml");
+    const TFeatures sub = Sub();
+    EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Base");
+    EXPECT_EQ(sub.fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(),
+              "The \xc3\x83\xc2\xa9tat.");
+    EXPECT_EQ(Mid().fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(), "The \xc3\xa9tat.");
+}
+
 } // namespace
 } // namespace test
 } // namespace NQOVKSV20
