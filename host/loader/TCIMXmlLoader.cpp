@@ -116,7 +116,7 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     : fTarget(target), fFileName(fileName), fJournal(target, fileName), fParser(XML_ParserCreate(nullptr)),
       fFaultLine(0), fTextLength(0), fClassLine(0), fClassMemory(nullptr), fHaveObjectPath(false),
       fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr), fPropertyOrigin(nullptr),
-      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fMemberStart(0), fSkipDepth(0),
+      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fContentStart(0), fSkipDepth(0),
       fCanRepeat(dynamic_cast<TMemoryNamespace*>(target.get()) != nullptr), fEncoding(0), fHaveReference(false),
       fKeyType(T::kNull), fKeyNumeric(false)
 {
@@ -356,7 +356,14 @@ void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
 
 // ---- Repeated members
 
-bool TCIMXmlLoader::RepeatsSource(const TSourceFingerprint& source) const
+// A member's content starts after its start tag, read now: an empty
+// element has none.
+void TCIMXmlLoader::MarkContentStart()
+{
+    fContentStart = XML_GetCurrentByteIndex(fParser) + XML_GetCurrentByteCount(fParser);
+}
+
+bool TCIMXmlLoader::RepeatsContent(const TSourceFingerprint& source) const
 {
     if (!fCanRepeat || !source.IsKnown()) {
         return false;
@@ -364,24 +371,26 @@ bool TCIMXmlLoader::RepeatsSource(const TSourceFingerprint& source) const
     int offset = 0;
     int size = 0;
     const char* buffer = XML_GetInputContext(fParser, &offset, &size);
-    return buffer != nullptr && source.IsStartOf(buffer + offset, static_cast<std::size_t>(size - offset), fEncoding);
+    const int from = offset + XML_GetCurrentByteCount(fParser);
+    return buffer != nullptr && from <= size &&
+           source.IsStartOf(buffer + from, static_cast<std::size_t>(size - from), fEncoding);
 }
 
-// From the member's start tag to the end tag read now, when the parser's
-// buffer still holds all of it.
-TSourceFingerprint TCIMXmlLoader::MemberSource() const
+// The member's content and end tag, read now, when the parser's buffer
+// still holds all of it.
+TSourceFingerprint TCIMXmlLoader::ContentSource() const
 {
     int offset = 0;
     int size = 0;
     const char* buffer = XML_GetInputContext(fParser, &offset, &size);
     const XML_Index end = XML_GetCurrentByteIndex(fParser);
-    if (buffer == nullptr || end < offset || fMemberStart < end - offset) {
+    if (buffer == nullptr || end < offset || fContentStart < end - offset) {
         return TSourceFingerprint();
     }
-    const std::size_t from = static_cast<std::size_t>(fMemberStart - (end - offset));
+    const std::size_t from = static_cast<std::size_t>(fContentStart - (end - offset));
     const std::size_t to =
         static_cast<std::size_t>(offset) + static_cast<std::size_t>(XML_GetCurrentByteCount(fParser));
-    return TSourceFingerprint::Of(buffer + from, to - from, fEncoding);
+    return to > from ? TSourceFingerprint::Of(buffer + from, to - from, fEncoding) : TSourceFingerprint();
 }
 
 // ---- Dispatch
@@ -512,7 +521,7 @@ void TCIMXmlLoader::EndElement()
     case V::kMethod:
         FinishFollowing(V::kMethod, fMethodMemory, fMethodOrigin);
         if (fMethodMemory != nullptr && fCanRepeat && !fMethodMemory->GetSource().IsKnown()) {
-            fMethodMemory->SetReadFrom(MemberSource());
+            fMethodMemory->SetReadFrom(ContentSource());
         }
         fMethod.reset();
         fMethodMemory = nullptr;
@@ -1046,13 +1055,6 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (fPropertyOrigin != nullptr) {
         fClassMemory->PrefetchInheritedQualifiers(fClassMemory->GetOwnPropertyCount());
     }
-    fMemberStart = XML_GetCurrentByteIndex(fParser);
-    if (fPropertyOrigin != nullptr && RepeatsSource(fPropertyOrigin->GetSource())) {
-        fPropertyMemory->RepeatOf(*fPropertyOrigin);
-        StartFollowing(nullptr);
-        fSkipDepth = 1;
-        return;
-    }
     StartFollowing(fPropertyOrigin != nullptr ? &fPropertyOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {
         fPropertyDecl->SetReferenceClass(referenceClass);
@@ -1071,6 +1073,13 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     }
     if (size != 0) {
         fPropertyDecl->SetArraySize(size);
+    }
+    MarkContentStart();
+    if (fPropertyOrigin != nullptr && fPropertyMemory->CanTakeContentOf(*fPropertyOrigin) &&
+        RepeatsContent(fPropertyOrigin->GetSource())) {
+        fInherited.Stop();
+        fPropertyMemory->TakeContentOf(*fPropertyOrigin);
+        fSkipDepth = 1;
     }
 }
 
@@ -1091,7 +1100,7 @@ void TCIMXmlLoader::EndProperty()
     }
     FinishFollowing(fStack.back(), fPropertyMemory, fPropertyOrigin);
     if (fPropertyMemory != nullptr && fCanRepeat && !fPropertyMemory->GetSource().IsKnown()) {
-        fPropertyMemory->SetSource(MemberSource());
+        fPropertyMemory->SetSource(ContentSource());
     }
     fPropertyDecl.reset();
     fPropertyMemory = nullptr;
@@ -1110,19 +1119,18 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     fMethodOrigin = isPropagated && fMethodMemory != nullptr && fClassMemory != nullptr
                         ? fClassMemory->InheritedMethodDecl(fMethodName, fClassMemory->GetOwnMethodCount() - 1)
                         : nullptr;
-    fMemberStart = XML_GetCurrentByteIndex(fParser);
-    if (fMethodOrigin != nullptr && fMethodOrigin->IsAsRead() && RepeatsSource(fMethodOrigin->GetSource())) {
-        fMethodMemory->RepeatOf(*fMethodOrigin);
-        StartFollowing(nullptr);
-        fSkipDepth = 1;
-        return;
-    }
     StartFollowing(fMethodOrigin != nullptr ? &fMethodOrigin->GetQualifierItems() : nullptr);
     if (classOrigin != nullptr && fMethod->GetClassOrigin() != classOrigin) {
         fMethod->SetClassOrigin(classOrigin);
     }
     if (isPropagated) {
         fMethod->SetPropagated(true);
+    }
+    MarkContentStart();
+    if (fMethodOrigin != nullptr && fMethodOrigin->IsAsRead() && RepeatsContent(fMethodOrigin->GetSource())) {
+        fInherited.Stop();
+        fMethodMemory->TakeContentOf(*fMethodOrigin);
+        fSkipDepth = 1;
     }
 }
 

@@ -122,10 +122,12 @@ private:
     std::string Where(unsigned long line) const;
     std::string Context() const;
 
-    // A member whose text repeats its origin's is that one again: what it
-    // holds is not read, only counted through to its end tag.
-    bool RepeatsSource(const TSourceFingerprint& source) const;
-    TSourceFingerprint MemberSource() const;
+    // A member whose content repeats, byte for byte, what its origin's was
+    // read from holds what the origin holds: the content is not read, only
+    // counted through to the member's end tag.
+    void MarkContentStart();
+    bool RepeatsContent(const TSourceFingerprint& source) const;
+    TSourceFingerprint ContentSource() const;
 
     void StartElement(const char* name, const char** attributes);
     void EndElement();
@@ -252,8 +254,8 @@ private:
     TInheritedQualifiers fInherited;
     // The element whose qualifiers are followed.
     EElement fFollowed;
-    // Where the member being read starts in the document, for its fingerprint.
-    long long fMemberStart;
+    // Where the content of the member being read starts in the document.
+    long long fContentStart;
     // Open elements inside a repeated member, and the member itself.
     unsigned int fSkipDepth;
     // Only the memory model tells the loader of edits that make fingerprints stale.

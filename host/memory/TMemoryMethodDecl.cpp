@@ -99,12 +99,9 @@ bool TMemoryMethodDecl::IsAsRead() const
     return true;
 }
 
-void TMemoryMethodDecl::RepeatOf(const TMemoryMethodDecl& other)
+void TMemoryMethodDecl::TakeContentOf(const TMemoryMethodDecl& other)
 {
     TakeQualifiersOf(other);
-    fReturnType = other.fReturnType;
-    fClassOrigin = other.fClassOrigin;
-    fPropagated = other.fPropagated;
     fParameters.Clear();
     for (const auto& parameter : other.fParameters.Items()) {
         const TMemoryPropertyDecl& origin = dynamic_cast<const TMemoryPropertyDecl&>(*parameter);
@@ -112,6 +109,9 @@ void TMemoryMethodDecl::RepeatOf(const TMemoryMethodDecl& other)
             boost::make_shared<TMemoryPropertyDecl>(origin.GetName(), origin.GetDefaultValue());
         own->RepeatOf(origin);
         fParameters.Add(own);
+    }
+    if (fClassOrigin != other.fClassOrigin && GetClassOrigin() == other.GetClassOrigin()) {
+        fClassOrigin = other.fClassOrigin;
     }
     SetSource(other.GetSource());
 }

@@ -51,9 +51,10 @@ public:
     // of which forgets it when changed; known only while none was.
     void SetReadFrom(const TSourceFingerprint& source);
     bool IsAsRead() const;
-    // For a loader that read the text the other was read from: this method
-    // becomes the same as the other, with parameters of its own alike to the other's.
-    void RepeatOf(const TMemoryMethodDecl& other);
+    // For a loader that read the content (qualifiers and parameters) the
+    // other's was read from: this method holds the same, with parameters of
+    // its own alike to the other's.
+    void TakeContentOf(const TMemoryMethodDecl& other);
 
 private:
     std::string fName;

@@ -126,4 +126,17 @@ void TMemoryPropertyDecl::RepeatOf(const TMemoryPropertyDecl& other)
     SetSource(other.GetSource());
 }
 
+bool TMemoryPropertyDecl::CanTakeContentOf(const TMemoryPropertyDecl& other) const
+{
+    return fDefault->GetType() == other.fDefault->GetType() && fDefault->IsArray() == other.fDefault->IsArray();
+}
+
+void TMemoryPropertyDecl::TakeContentOf(const TMemoryPropertyDecl& other)
+{
+    TakeQualifiersOf(other);
+    fDefault = other.fDefault;
+    ShareWith(other);
+    SetSource(other.GetSource());
+}
+
 } // namespace NQOVKSV20

@@ -72,6 +72,10 @@ public:
     // For a loader that read the text the other was read from: this
     // declaration becomes the same as the other, sharing all it holds.
     void RepeatOf(const TMemoryPropertyDecl& other);
+    // The same for the content alone (qualifiers and default), which means
+    // the same only for a declaration of the other's type.
+    bool CanTakeContentOf(const TMemoryPropertyDecl& other) const;
+    void TakeContentOf(const TMemoryPropertyDecl& other);
     // The other's class origin, which the caller knows is this one's too.
     void ShareClassOriginOf(const TMemoryPropertyDecl& other) { fClassOrigin = other.fClassOrigin; }
 

@@ -5,8 +5,11 @@
 #include <random>
 #include <string>
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
+// The library picks the widest vector unit the processor has.
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include "host/memory/TNoCase.h"
 

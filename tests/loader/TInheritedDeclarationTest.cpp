@@ -16,6 +16,7 @@
 #include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 #include "host/memory/TMemoryQualifier.h"
+#include "host/memory/TSourceFingerprint.h"
 #include "tests/loader/LoaderFixture.h"
 
 namespace NQOVKSV20 {
@@ -293,15 +294,22 @@ protected:
         LoadText(ClassText("EX_Sub", "EX_Mid", repeated + "<PROPERTY NAME=\"Own\" TYPE=\"string\"/>"), "EX_Sub.xml");
     }
     TFeatures Mid() { return FeaturesOf(*Class("EX_Mid")); }
-    // Gives EX_Mid's property and parameter another class origin through a
-    // loader's way in that keeps what they were read from: a copy that
-    // shows it was taken over, not read.
+    // Adds a qualifier to EX_Mid's property and method and gives each back
+    // the fingerprint it had before: a copy that holds it was taken over,
+    // not read (the sub's file does not say so).
     void Mark(const TFeatures& mid)
     {
-        TMemoryPropertyDecl marker("Marker", TCIMValue::Null(TCIMValue::TCIMType::kBoolean, false));
-        marker.SetClassOrigin("EX_Marked");
-        mid.fProperty->ShareClassOriginOf(marker);
-        mid.fParameter->ShareClassOriginOf(marker);
+        const TSourceFingerprint property = mid.fProperty->GetSource();
+        const TSourceFingerprint method = mid.fMethod->GetSource();
+        ASSERT_TRUE(property.IsKnown() && method.IsKnown());
+        mid.fProperty->AddQualifier(boost::make_shared<TMemoryQualifier>("Marked", TCIMValue(true)), TContextMap());
+        mid.fMethod->AddQualifier(boost::make_shared<TMemoryQualifier>("Marked", TCIMValue(true)), TContextMap());
+        mid.fProperty->SetSource(property);
+        mid.fMethod->SetReadFrom(method);
+    }
+    static bool IsMarked(const ICIMNamedElement& element)
+    {
+        return static_cast<bool>(element.GetQualifier("Marked", TContextMap()));
     }
     static std::vector<std::string> Alone(const std::string& repeated, TFeatures& features)
     {
@@ -321,8 +329,8 @@ TEST_F(RepeatedTextTest, TextRepeatedBelowItsFirstCopyIsTakenOverAndEachHolderKe
     Mark(mid);
     LoadSubOfMid(repeated);
     const TFeatures sub = Sub();
-    EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Marked");
-    EXPECT_EQ(sub.fParameter->GetClassOrigin(), "EX_Marked");
+    EXPECT_TRUE(IsMarked(*sub.fProperty));
+    EXPECT_TRUE(IsMarked(*sub.fMethod));
     EXPECT_EQ(Describe(*sub.fProperty), Describe(*mid.fProperty));
     EXPECT_EQ(Describe(*sub.fMethod), Describe(*mid.fMethod));
     EXPECT_EQ(Describe(*sub.fParameter), Describe(*mid.fParameter));
@@ -400,12 +408,12 @@ TEST_F(RepeatedTextTest, AnEditBetweenTheFilesMakesTheTextReadAgain)
         TFeatures alone;
         const std::vector<std::string> aloneProperty = Alone(repeated, alone);
         if (c.fPropertyTakenOver) {
-            EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Marked");
+            EXPECT_TRUE(IsMarked(*sub.fProperty));
         } else {
             EXPECT_EQ(Describe(*sub.fProperty), aloneProperty);
         }
         if (c.fMethodTakenOver) {
-            EXPECT_EQ(sub.fParameter->GetClassOrigin(), "EX_Marked");
+            EXPECT_TRUE(IsMarked(*sub.fMethod));
         } else {
             EXPECT_EQ(Describe(*sub.fMethod), Describe(*alone.fMethod));
             EXPECT_EQ(Describe(*sub.fParameter), Describe(*alone.fParameter));
@@ -422,10 +430,33 @@ TEST_F(RepeatedTextTest, TheSameBytesInAnotherEncodingAreReadAgain)
     LoadText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + ClassText("EX_Sub", "EX_Mid", repeated),
              "EX_Sub.xml");
     const TFeatures sub = Sub();
-    EXPECT_EQ(sub.fProperty->GetClassOrigin(), "EX_Base");
+    EXPECT_FALSE(IsMarked(*sub.fProperty));
     EXPECT_EQ(sub.fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(),
               "The \xc3\x83\xc2\xa9tat.");
     EXPECT_EQ(Mid().fProperty->GetQualifier("Description", TContextMap())->GetValue().ToString(), "The \xc3\xa9tat.");
+}
+
+// Only the content is compared: the start tag is the copy's own, and a
+// copy of another type reads its content, whose default then means
+// something else.
+TEST_F(RepeatedTextTest, TheCopysStartTagIsItsOwnAndAnotherTypeReadsTheContent)
+{
+    const std::string repeated = Members(true);
+    LoadChain(repeated);
+    Mark(Mid());
+    const std::string origin = "CLASSORIGIN=\"EX_Base\" PROPAGATED=\"true\"><QUALIFIER NAME=\"Description\"";
+    LoadSubOfMid(
+        Replaced(repeated, origin, "CLASSORIGIN=\"EX_Other\" PROPAGATED=\"true\"><QUALIFIER NAME=\"Description\""));
+    EXPECT_TRUE(IsMarked(*Sub().fProperty));
+    EXPECT_EQ(Sub().fProperty->GetClassOrigin(), "EX_Other");
+
+    fNamespace = TMemoryNamespace::Create(fProvider);
+    LoadChain(repeated);
+    Mark(Mid());
+    LoadSubOfMid(Replaced(repeated, "NAME=\"State\" TYPE=\"uint16\"", "NAME=\"State\" TYPE=\"uint32\""));
+    EXPECT_FALSE(IsMarked(*Sub().fProperty));
+    EXPECT_EQ(Sub().fProperty->GetDefaultValue().GetType(), TCIMValue::TCIMType::kUint32);
+    EXPECT_TRUE(IsMarked(*Sub().fMethod));
 }
 
 } // namespace
