@@ -208,28 +208,18 @@ template <typename TAction> void TCIMXmlLoader::Guard(TAction action)
 void TCIMXmlLoader::OnStart(void* self, const char* name, const char** attributes)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fSkipDepth != 0) {
-        ++loader.fSkipDepth;
-        return;
-    }
     loader.Guard([&] { loader.StartElement(name, attributes); });
 }
 
 void TCIMXmlLoader::OnEnd(void* self, const char*)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fSkipDepth != 0 && --loader.fSkipDepth != 0) {
-        return;
-    }
     loader.Guard([&] { loader.EndElement(); });
 }
 
 void TCIMXmlLoader::OnText(void* self, const char* text, int length)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    if (loader.fSkipDepth != 0) {
-        return;
-    }
     // Expat splits a value's text at every entity and line end: most pieces
     // fit the room the buffer has, where nothing can throw.
     if (!loader.fFault && loader.TextFits(length)) {
@@ -238,6 +228,31 @@ void TCIMXmlLoader::OnText(void* self, const char* text, int length)
         return;
     }
     loader.Guard([&] { loader.Text(text, length); });
+}
+
+// Inside a member taken over, elements are only counted and text is not
+// even handed over; the member's end tag is read as usual.
+void TCIMXmlLoader::SkipContent()
+{
+    fSkipDepth = 1;
+    XML_SetElementHandler(fParser, &TCIMXmlLoader::OnSkippedStart, &TCIMXmlLoader::OnSkippedEnd);
+    XML_SetCharacterDataHandler(fParser, nullptr);
+}
+
+void TCIMXmlLoader::OnSkippedStart(void* self, const char*, const char**)
+{
+    ++static_cast<TCIMXmlLoader*>(self)->fSkipDepth;
+}
+
+void TCIMXmlLoader::OnSkippedEnd(void* self, const char* name)
+{
+    TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
+    if (--loader.fSkipDepth != 0) {
+        return;
+    }
+    XML_SetElementHandler(loader.fParser, &TCIMXmlLoader::OnStart, &TCIMXmlLoader::OnEnd);
+    XML_SetCharacterDataHandler(loader.fParser, &TCIMXmlLoader::OnText);
+    OnEnd(self, name);
 }
 
 void TCIMXmlLoader::OnSkippedEntity(void* self, const char* name, int isParameterEntity)
@@ -372,8 +387,11 @@ bool TCIMXmlLoader::RepeatsContent(const TSourceFingerprint& source) const
     int size = 0;
     const char* buffer = XML_GetInputContext(fParser, &offset, &size);
     const int from = offset + XML_GetCurrentByteCount(fParser);
-    return buffer != nullptr && from <= size &&
-           source.IsStartOf(buffer + from, static_cast<std::size_t>(size - from), fEncoding);
+    // An empty element has no content to take over.
+    if (buffer == nullptr || from > size || from < offset + 2 || buffer[from - 2] == '/') {
+        return false;
+    }
+    return source.IsStartOf(buffer + from, static_cast<std::size_t>(size - from), fEncoding);
 }
 
 // The member's content and end tag, read now, when the parser's buffer
@@ -1079,7 +1097,7 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
         RepeatsContent(fPropertyOrigin->GetSource())) {
         fInherited.Stop();
         fPropertyMemory->TakeContentOf(*fPropertyOrigin);
-        fSkipDepth = 1;
+        SkipContent();
     }
 }
 
@@ -1130,7 +1148,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     if (fMethodOrigin != nullptr && fMethodOrigin->IsAsRead() && RepeatsContent(fMethodOrigin->GetSource())) {
         fInherited.Stop();
         fMethodMemory->TakeContentOf(*fMethodOrigin);
-        fSkipDepth = 1;
+        SkipContent();
     }
 }
 

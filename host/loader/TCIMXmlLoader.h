@@ -106,6 +106,9 @@ private:
     static void OnStart(void* self, const char* name, const char** attributes);
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* text, int length);
+    void SkipContent();
+    static void OnSkippedStart(void* self, const char* name, const char** attributes);
+    static void OnSkippedEnd(void* self, const char* name);
     static void OnSkippedEntity(void* self, const char* name, int isParameterEntity);
     static void OnXmlDecl(void* self, const char* version, const char* encoding, int standalone);
     static void OnDoctype(void* self, const char* name, const char* systemId, const char* publicId,
