@@ -371,11 +371,17 @@ void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
 
 // ---- Repeated members
 
-// A member's content starts after its start tag, read now: an empty
-// element has none.
-void TCIMXmlLoader::MarkContentStart()
+// Called once the member's start tag is read; its content starts after it
+// (an empty element has none). The origin is non-null only for a feature of
+// the memory model.
+template <class TFeature> void TCIMXmlLoader::TakeOverRepeatedContent(TFeature* feature, const TFeature* origin)
 {
     fContentStart = XML_GetCurrentByteIndex(fParser) + XML_GetCurrentByteCount(fParser);
+    if (origin != nullptr && feature->CanTakeContentOf(*origin) && RepeatsContent(origin->GetSource())) {
+        fInherited.Stop();
+        feature->TakeContentOf(*origin);
+        SkipContent();
+    }
 }
 
 bool TCIMXmlLoader::RepeatsContent(const TSourceFingerprint& source) const
@@ -1092,13 +1098,7 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (size != 0) {
         fPropertyDecl->SetArraySize(size);
     }
-    MarkContentStart();
-    if (fPropertyOrigin != nullptr && fPropertyMemory->CanTakeContentOf(*fPropertyOrigin) &&
-        RepeatsContent(fPropertyOrigin->GetSource())) {
-        fInherited.Stop();
-        fPropertyMemory->TakeContentOf(*fPropertyOrigin);
-        SkipContent();
-    }
+    TakeOverRepeatedContent(fPropertyMemory, fPropertyOrigin);
 }
 
 void TCIMXmlLoader::EndProperty()
@@ -1144,12 +1144,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     if (isPropagated) {
         fMethod->SetPropagated(true);
     }
-    MarkContentStart();
-    if (fMethodOrigin != nullptr && fMethodOrigin->IsAsRead() && RepeatsContent(fMethodOrigin->GetSource())) {
-        fInherited.Stop();
-        fMethodMemory->TakeContentOf(*fMethodOrigin);
-        SkipContent();
-    }
+    TakeOverRepeatedContent(fMethodMemory, fMethodOrigin);
 }
 
 void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)

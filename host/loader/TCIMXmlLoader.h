@@ -128,7 +128,7 @@ private:
     // A member whose content repeats, byte for byte, what its origin's was
     // read from holds what the origin holds: the content is not read, only
     // counted through to the member's end tag.
-    void MarkContentStart();
+    template <class TFeature> void TakeOverRepeatedContent(TFeature* feature, const TFeature* origin);
     bool RepeatsContent(const TSourceFingerprint& source) const;
     TSourceFingerprint ContentSource() const;
 

@@ -110,9 +110,7 @@ void TMemoryMethodDecl::TakeContentOf(const TMemoryMethodDecl& other)
         own->RepeatOf(origin);
         fParameters.Add(own);
     }
-    if (fClassOrigin != other.fClassOrigin && GetClassOrigin() == other.GetClassOrigin()) {
-        fClassOrigin = other.fClassOrigin;
-    }
+    ShareWith(other);
     SetSource(other.GetSource());
 }
 

@@ -51,6 +51,8 @@ public:
     // of which forgets it when changed; known only while none was.
     void SetReadFrom(const TSourceFingerprint& source);
     bool IsAsRead() const;
+    // Whether the other's content is still as read (its parameters unchanged).
+    bool CanTakeContentOf(const TMemoryMethodDecl& other) const { return other.IsAsRead(); }
     // For a loader that read the content (qualifiers and parameters) the
     // other's was read from: this method holds the same, with parameters of
     // its own alike to the other's.

@@ -118,7 +118,7 @@ public:
         return fQualifiers ? fQualifiers->Items() : kNone;
     }
 
-    // The text this declaration was read from; none once it changed since.
+    // The text this declaration's content was read from; none once it changed since.
     const TSourceFingerprint& GetSource() const { return fSource; }
     void SetSource(const TSourceFingerprint& source) { fSource = source; }
 

@@ -5,10 +5,10 @@
 
 namespace NQOVKSV20 {
 
-// The text a declaration was read from, by its length and a 128-bit hash, so
-// that a loader meeting the same text again (a schema repeats each inherited
-// declaration in every subclass) can take the declaration over instead of
-// reading it anew. Edits a holder cannot see (a qualifier declaration
+// The text a declaration's content was read from, by its length and a 128-bit
+// hash, so that a loader meeting the same text again (a schema repeats each
+// inherited declaration in every subclass) can take the content over instead
+// of reading it anew. Edits a holder cannot see (a qualifier declaration
 // changed, a qualifier changed in place) make every fingerprint taken before
 // them unknown.
 class TSourceFingerprint {
@@ -22,7 +22,6 @@ public:
     static std::uint64_t EncodingKey(const char* name);
 
     bool IsKnown() const { return fLength != 0 && fEdits != kTooMany && fEdits == Edits(); }
-    std::size_t GetLength() const { return fLength; }
     // Whether the text (length bytes at hand) starts with the fingerprinted text.
     bool IsStartOf(const char* text, std::size_t length, std::uint64_t encoding) const;
 
