@@ -47,7 +47,7 @@ public:
         // The CIM-XML name ("uint64", "reference"...); "" for kNull.
         const char* GetName() const;
         // Parses a CIM-XML TYPE name; false when it names no type.
-        static bool FromName(const std::string& name, ECIMType& type);
+        static bool FromName(std::string_view name, ECIMType& type);
 
     private:
         ECIMType fType;

@@ -18,10 +18,11 @@ namespace {
 
 struct TTypeName {
     TCIMValue::ECIMType fType;
-    const char* fName;
+    // A literal: its data() ends in a NUL.
+    std::string_view fName;
 };
 
-const TTypeName kTypeNames[] = {
+constexpr TTypeName kTypeNames[] = {
     {TCIMValue::TCIMType::kBoolean, "boolean"},     {TCIMValue::TCIMType::kUint8, "uint8"},
     {TCIMValue::TCIMType::kSint8, "sint8"},         {TCIMValue::TCIMType::kUint16, "uint16"},
     {TCIMValue::TCIMType::kSint16, "sint16"},       {TCIMValue::TCIMType::kUint32, "uint32"},
@@ -288,13 +289,13 @@ const char* TCIMValue::TCIMType::GetName() const
 {
     for (const TTypeName& entry : kTypeNames) {
         if (entry.fType == fType) {
-            return entry.fName;
+            return entry.fName.data();
         }
     }
     return "";
 }
 
-bool TCIMValue::TCIMType::FromName(const std::string& name, ECIMType& type)
+bool TCIMValue::TCIMType::FromName(std::string_view name, ECIMType& type)
 {
     for (const TTypeName& entry : kTypeNames) {
         if (name == entry.fName) {

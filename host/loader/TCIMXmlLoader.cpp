@@ -227,6 +227,10 @@ void TCIMXmlLoader::OnText(void* self, const char* text, int length)
         loader.fTextLength += static_cast<std::size_t>(length);
         return;
     }
+    // Most other pieces are the line ends and indents between elements.
+    if (!V::HoldsText(loader.fStack.back()) && IsBlank(text, length)) {
+        return;
+    }
     loader.Guard([&] { loader.Text(text, length); });
 }
 
@@ -1068,9 +1072,15 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
     if (InInstance()) {
         return;
     }
-    fPropertyDecl =
-        fClass->AllocatePropertyDecl(fProperty.fName, TCIMValue::Null(fProperty.fType, fProperty.fArray), NoContext());
-    fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
+    const TCIMValue none = TCIMValue::Null(fProperty.fType, fProperty.fArray);
+    if (fClassMemory != nullptr) {
+        boost::shared_ptr<TMemoryPropertyDecl> decl = fClassMemory->AllocateMemoryPropertyDecl(fProperty.fName, none);
+        fPropertyMemory = decl.get();
+        fPropertyDecl = std::move(decl);
+    } else {
+        fPropertyDecl = fClass->AllocatePropertyDecl(fProperty.fName, none, NoContext());
+        fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
+    }
     fPropertyOrigin =
         propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
             ? fClassMemory->InheritedPropertyDecl(fProperty.fName, fClassMemory->GetOwnPropertyCount() - 1)

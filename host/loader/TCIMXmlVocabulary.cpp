@@ -115,8 +115,7 @@ bool IsNamed(const char* name, const TEntry& entry)
     return name[entry.fLength] == '\0';
 }
 
-// In the table's order: VALUE, QUALIFIER and VALUE.ARRAY, most of a schema's
-// elements, are found at the first, second or third try.
+// The whole vocabulary, in the table's order.
 const TEntry* Search(const char* name)
 {
     for (const TEntry& entry : kEntries) {
@@ -126,6 +125,42 @@ const TEntry* Search(const char* name)
     }
     return nullptr;
 }
+
+constexpr std::size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
+
+// The elements each element may hold, in the table's order: a start tag is
+// compared only with what may stand in its parent (a value array holds
+// values, a qualifier a value or an array), mostly at the first try.
+class TChildren {
+public:
+    TChildren() : fChildren(), fCounts()
+    {
+        for (const TEntry& entry : kEntries) {
+            for (std::size_t parent = 0; parent < V::kUnknown; ++parent) {
+                if ((entry.fParents & Bit(static_cast<V::EElement>(parent))) != 0) {
+                    fChildren[parent][fCounts[parent]++] = &entry;
+                }
+            }
+        }
+    }
+
+    const TEntry* Search(const char* name, V::EElement parent) const
+    {
+        if (parent >= V::kUnknown) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < fCounts[parent]; ++i) {
+            if (IsNamed(name, *fChildren[parent][i])) {
+                return fChildren[parent][i];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const TEntry* fChildren[V::kUnknown][kCount];
+    std::size_t fCounts[V::kUnknown];
+};
 
 } // namespace
 
@@ -137,8 +172,9 @@ TCIMXmlVocabulary::EElement TCIMXmlVocabulary::Find(const char* name)
 
 TCIMXmlVocabulary::EElement TCIMXmlVocabulary::FindIn(const char* name, EElement parent)
 {
-    const TEntry* entry = Search(name);
-    return entry != nullptr && (entry->fParents & Bit(parent)) != 0 ? entry->fElement : kUnknown;
+    static const TChildren children;
+    const TEntry* entry = children.Search(name, parent);
+    return entry != nullptr ? entry->fElement : kUnknown;
 }
 
 const char* TCIMXmlVocabulary::GetName(EElement element)

@@ -854,6 +854,12 @@ void TMemoryClass::EnumerateKeyNames(const boost::function<bool(const std::strin
 boost::shared_ptr<ICIMPropertyDecl> TMemoryClass::AllocatePropertyDecl(const std::string& name, const TCIMValue& value,
                                                                        TContextMap)
 {
+    return AllocateMemoryPropertyDecl(name, value);
+}
+
+boost::shared_ptr<TMemoryPropertyDecl> TMemoryClass::AllocateMemoryPropertyDecl(const std::string& name,
+                                                                                const TCIMValue& value)
+{
     RefuseOnRoot("declare a property");
     const boost::shared_ptr<TMemoryPropertyDecl> decl = boost::make_shared<TMemoryPropertyDecl>(name, value);
     decl->SetClassOrigin(OriginName());

@@ -74,6 +74,8 @@ public:
                            TContextMap context) const override;
     boost::shared_ptr<ICIMPropertyDecl> AllocatePropertyDecl(const std::string& name, const TCIMValue& value,
                                                              TContextMap context) override;
+    // The same, as the model's own type: for the loader, which reads more of it.
+    boost::shared_ptr<TMemoryPropertyDecl> AllocateMemoryPropertyDecl(const std::string& name, const TCIMValue& value);
     boost::shared_ptr<ICIMPropertyDecl> GetPropertyDecl(const std::string& name, TContextMap context) const override;
     void EnumeratePropertyDecls(const boost::function<bool(boost::shared_ptr<ICIMPropertyDecl>)>& callback,
                                 TContextMap context) const override;

@@ -278,6 +278,8 @@ TEST(TCIMValueTest, TypeNamesReadBackAsTheirType)
     T::ECIMType read = T::kNull;
     EXPECT_FALSE(T::FromName("Uint8", read));
     EXPECT_FALSE(T::FromName("", read));
+    EXPECT_FALSE(T::FromName("uint", read));
+    EXPECT_FALSE(T::FromName("uint80", read));
     EXPECT_STREQ(T(T::kNull).GetName(), "");
 }
 
