@@ -17,9 +17,11 @@ namespace NQOVKSV20 {
 // a few elements (the qualifiers of a property, the properties of a class),
 // which a linear search finds faster than a hash and without a copy of each
 // name; only a list that grows past kIndexFrom elements keeps an index, the
-// places of its elements in name order (four bytes an element, no name copied).
-// T has a const GetName() giving the element's name.
-template <class T> class TNamedList {
+// places of its elements in the order of their names' hashes (eight bytes an
+// element, no name copied), so that a search reads one name, not one at each
+// step. T has a const GetName() giving the element's name; THash hashes a
+// name without case.
+template <class T, class THash = TNoCase::THash> class TNamedList {
 public:
     typedef boost::shared_ptr<T> TItem;
 
@@ -116,7 +118,11 @@ public:
     std::size_t Size() const { return fItems.size(); }
 
 private:
-    typedef std::vector<std::uint32_t> TIndex;
+    struct TSlot {
+        std::uint32_t fHash;
+        std::uint32_t fPlace;
+    };
+    typedef std::vector<TSlot> TIndex;
 
     static constexpr std::size_t kIndexFrom = 16;
     static constexpr std::size_t kFirstRoom = 4;
@@ -126,11 +132,18 @@ private:
         return other.fIndex ? std::unique_ptr<TIndex>(new TIndex(*other.fIndex)) : std::unique_ptr<TIndex>();
     }
 
+    static std::uint32_t HashOf(const std::string& name) { return THash()(name); }
+
     std::size_t PositionOf(const std::string& name) const
     {
         if (fIndex) {
-            const auto found = LowerBound(name);
-            return found != fIndex->end() && TNoCase::Equal(fItems[*found]->GetName(), name) ? *found : kNone;
+            const std::uint32_t hash = HashOf(name);
+            for (auto slot = FirstWith(hash); slot != fIndex->end() && slot->fHash == hash; ++slot) {
+                if (TNoCase::Equal(fItems[slot->fPlace]->GetName(), name)) {
+                    return slot->fPlace;
+                }
+            }
+            return kNone;
         }
         for (std::size_t i = 0; i < fItems.size(); ++i) {
             if (TNoCase::Equal(fItems[i]->GetName(), name)) {
@@ -148,17 +161,21 @@ private:
         }
         fItems.push_back(item);
         if (fIndex) {
-            fIndex->insert(LowerBound(item->GetName()), static_cast<std::uint32_t>(fItems.size() - 1));
+            const std::uint32_t hash = HashOf(item->GetName());
+            auto slot = FirstWith(hash);
+            while (slot != fIndex->end() && slot->fHash == hash) {
+                ++slot;
+            }
+            fIndex->insert(slot, TSlot{hash, static_cast<std::uint32_t>(fItems.size() - 1)});
         } else if (fItems.size() > kIndexFrom) {
             Reindex();
         }
     }
 
-    typename TIndex::const_iterator LowerBound(const std::string& name) const
+    typename TIndex::const_iterator FirstWith(std::uint32_t hash) const
     {
-        return std::lower_bound(
-            fIndex->begin(), fIndex->end(), name,
-            [this](std::uint32_t place, const std::string& key) { return TNoCase()(fItems[place]->GetName(), key); });
+        return std::lower_bound(fIndex->begin(), fIndex->end(), hash,
+                                [](const TSlot& slot, std::uint32_t key) { return slot.fHash < key; });
     }
 
     void Reindex()
@@ -169,10 +186,10 @@ private:
         }
         fIndex.reset(new TIndex(fItems.size()));
         for (std::size_t i = 0; i < fItems.size(); ++i) {
-            (*fIndex)[i] = static_cast<std::uint32_t>(i);
+            (*fIndex)[i] = TSlot{HashOf(fItems[i]->GetName()), static_cast<std::uint32_t>(i)};
         }
-        std::sort(fIndex->begin(), fIndex->end(), [this](std::uint32_t one, std::uint32_t other) {
-            return TNoCase()(fItems[one]->GetName(), fItems[other]->GetName());
+        std::sort(fIndex->begin(), fIndex->end(), [](const TSlot& one, const TSlot& other) {
+            return one.fHash < other.fHash || (one.fHash == other.fHash && one.fPlace < other.fPlace);
         });
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace NQOVKSV20 {
@@ -22,6 +23,18 @@ public:
     }
     // Ordering for maps keyed by a name.
     bool operator()(const std::string& left, const std::string& right) const;
+
+    // A hash of the name that ignores case (FNV-1a over the folded letters).
+    struct THash {
+        std::uint32_t operator()(const std::string& name) const
+        {
+            std::uint32_t hash = 2166136261u;
+            for (const char c : name) {
+                hash = (hash ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+            }
+            return hash;
+        }
+    };
 
 private:
     // ASCII only, whatever the locale: names are compared on every lookup.

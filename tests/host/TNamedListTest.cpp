@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,35 @@ TEST_P(TNamedListTest, ACopyAnswersOnItsOwn)
 
 // Below and above the length at which the list starts to keep an index.
 INSTANTIATE_TEST_SUITE_P(Lengths, TNamedListTest, testing::Values(3, 17, 40));
+
+// Every name under one hash: the index finds each among the others.
+struct TOneHash {
+    std::uint32_t operator()(const std::string&) const { return 7; }
+};
+
+TEST(TNamedListHashTest, NamesOfOneHashAreToldApart)
+{
+    TNamedList<TNamed, TOneHash> list;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(list.Add(boost::make_shared<TNamed>("Name" + std::to_string(i))));
+    }
+    EXPECT_FALSE(list.Add(boost::make_shared<TNamed>("NAME39")));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(list.IndexOf("name" + std::to_string(i)), static_cast<std::size_t>(i));
+    }
+    ASSERT_TRUE(list.Remove("Name20"));
+    EXPECT_FALSE(list.Contains("Name20"));
+    EXPECT_EQ(list.IndexOf("Name21"), 20u);
+    EXPECT_EQ(list.IndexOf("Other"), (TNamedList<TNamed, TOneHash>::kNone));
+}
+
+TEST(TNamedListHashTest, TheHashIgnoresCaseOnly)
+{
+    const TNoCase::THash hash;
+    EXPECT_EQ(hash("InstanceID"), hash("INSTANCEid"));
+    EXPECT_NE(hash("Name1"), hash("Name2"));
+    EXPECT_NE(hash("Name"), hash("Name_"));
+}
 
 } // namespace
 } // namespace test
