@@ -19,6 +19,7 @@
 #include "host/ILogger.h"
 #include "host/TKSVException.h"
 #include "host/TRootObject.h"
+#include "host/memory/ExactCast.h"
 #include "host/memory/TMemoryClass.h"
 #include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryNamespace.h"
@@ -1079,7 +1080,7 @@ void TCIMXmlLoader::StartProperty(EElement element, const char** attributes)
         fPropertyDecl = std::move(decl);
     } else {
         fPropertyDecl = fClass->AllocatePropertyDecl(fProperty.fName, none, NoContext());
-        fPropertyMemory = dynamic_cast<TMemoryPropertyDecl*>(fPropertyDecl.get());
+        fPropertyMemory = ExactCast<TMemoryPropertyDecl>(fPropertyDecl.get());
     }
     fPropertyOrigin =
         propagated && fPropertyMemory != nullptr && fClassMemory != nullptr
@@ -1143,7 +1144,7 @@ void TCIMXmlLoader::StartMethod(const char** attributes)
     const char* propagated = Attribute(attributes, "PROPAGATED");
     const bool isPropagated = propagated != nullptr && BooleanAttribute("PROPAGATED", propagated);
     fMethod = fClass->AllocateMethodDecl(fMethodName, type != nullptr ? TypeAttribute(type) : T::kNull, NoContext());
-    fMethodMemory = dynamic_cast<TMemoryMethodDecl*>(fMethod.get());
+    fMethodMemory = ExactCast<TMemoryMethodDecl>(fMethod.get());
     fMethodOrigin = isPropagated && fMethodMemory != nullptr && fClassMemory != nullptr
                         ? fClassMemory->InheritedMethodDecl(fMethodName, fClassMemory->GetOwnMethodCount() - 1)
                         : nullptr;
@@ -1170,10 +1171,10 @@ void TCIMXmlLoader::StartParameter(EElement element, const char** attributes)
     FinishFollowing(V::kMethod, fMethodMemory, fMethodOrigin);
     fParameterDecl =
         fMethod->AllocateParameter(fParameter.fName, TCIMValue::Null(fParameter.fType, fParameter.fArray), NoContext());
-    fParameterMemory = dynamic_cast<TMemoryPropertyDecl*>(fParameterDecl.get());
+    fParameterMemory = ExactCast<TMemoryPropertyDecl>(fParameterDecl.get());
     fParameterOrigin =
         fMethodOrigin != nullptr && fParameterMemory != nullptr
-            ? dynamic_cast<const TMemoryPropertyDecl*>(fMethodOrigin->GetParameter(fParameter.fName, NoContext()).get())
+            ? ExactCast<const TMemoryPropertyDecl>(fMethodOrigin->GetParameter(fParameter.fName, NoContext()).get())
             : nullptr;
     StartFollowing(fParameterOrigin != nullptr ? &fParameterOrigin->GetQualifierItems() : nullptr);
     if (referenceClass != nullptr) {

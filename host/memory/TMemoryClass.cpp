@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "host/TKSVException.h"
+#include "host/memory/ExactCast.h"
 #include "host/memory/TMemoryInstance.h"
 #include "host/memory/TMemoryMethodDecl.h"
 #include "host/memory/TMemoryNamespace.h"
@@ -386,12 +387,12 @@ template <class TDecl, class T> void TMemoryClass::ShareEachWithOrigin(TNamedLis
 {
     const auto& items = (this->*list).Items();
     for (std::size_t place = 0; place < items.size(); ++place) {
-        TDecl* own = dynamic_cast<TDecl*>(items[place].get());
+        TDecl* own = ExactCast<TDecl>(items[place].get());
         // A declaration that shares already is one a loader shared as it read it.
         if (own == nullptr || !own->IsPropagated() || own->IsSharingQualifiers()) {
             continue;
         }
-        if (const TDecl* origin = dynamic_cast<const TDecl*>(NearestAbove(own->GetName(), place, list))) {
+        if (const TDecl* origin = ExactCast<const TDecl>(NearestAbove(own->GetName(), place, list))) {
             own->ShareWith(*origin);
         }
     }
@@ -399,12 +400,12 @@ template <class TDecl, class T> void TMemoryClass::ShareEachWithOrigin(TNamedLis
 
 const TMemoryPropertyDecl* TMemoryClass::InheritedPropertyDecl(const std::string& name, std::size_t place) const
 {
-    return dynamic_cast<const TMemoryPropertyDecl*>(NearestAbove(name, place, &TMemoryClass::fPropertyDecls));
+    return ExactCast<const TMemoryPropertyDecl>(NearestAbove(name, place, &TMemoryClass::fPropertyDecls));
 }
 
 const TMemoryMethodDecl* TMemoryClass::InheritedMethodDecl(const std::string& name, std::size_t place) const
 {
-    return dynamic_cast<const TMemoryMethodDecl*>(NearestAbove(name, place, &TMemoryClass::fMethodDecls));
+    return ExactCast<const TMemoryMethodDecl>(NearestAbove(name, place, &TMemoryClass::fMethodDecls));
 }
 
 void TMemoryClass::PrefetchInherited() const
@@ -423,7 +424,7 @@ void TMemoryClass::PrefetchInheritedQualifiers(std::size_t place) const
         return;
     }
     if (const TMemoryPropertyDecl* decl =
-            dynamic_cast<const TMemoryPropertyDecl*>(fSuperClass->fPropertyDecls.Items()[place].get())) {
+            ExactCast<const TMemoryPropertyDecl>(fSuperClass->fPropertyDecls.Items()[place].get())) {
         decl->PrefetchQualifiers();
     }
 }

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "host/TKSVException.h"
+#include "host/memory/ExactCast.h"
 #include "host/memory/TMemoryPropertyDecl.h"
 
 namespace NQOVKSV20 {
@@ -52,8 +53,8 @@ void TMemoryMethodDecl::EnumerateParameters(const boost::function<bool(boost::sh
 
 bool TMemoryMethodDecl::AreSame(const ICIMMethodDecl& one, const ICIMMethodDecl& other)
 {
-    const TMemoryMethodDecl* a = dynamic_cast<const TMemoryMethodDecl*>(&one);
-    const TMemoryMethodDecl* b = dynamic_cast<const TMemoryMethodDecl*>(&other);
+    const TMemoryMethodDecl* a = ExactCast<const TMemoryMethodDecl>(&one);
+    const TMemoryMethodDecl* b = ExactCast<const TMemoryMethodDecl>(&other);
     return a != nullptr && b != nullptr && a->fName == b->fName && a->fReturnType == b->fReturnType &&
            a->GetClassOrigin() == b->GetClassOrigin() && a->fPropagated == b->fPropagated && a->HasSameQualifiers(*b) &&
            a->fParameters.IsSameAs(b->fParameters, &TMemoryPropertyDecl::AreSame);
@@ -66,9 +67,9 @@ void TMemoryMethodDecl::ShareWith(const TMemoryMethodDecl& other)
         fClassOrigin = other.fClassOrigin;
     }
     for (const auto& parameter : fParameters.Items()) {
-        TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(parameter.get());
+        TMemoryPropertyDecl* own = ExactCast<TMemoryPropertyDecl>(parameter.get());
         const TMemoryPropertyDecl* origin =
-            dynamic_cast<const TMemoryPropertyDecl*>(other.fParameters.Find(parameter->GetName()).get());
+            ExactCast<const TMemoryPropertyDecl>(other.fParameters.Find(parameter->GetName()).get());
         if (own != nullptr && origin != nullptr) {
             own->ShareWith(*origin);
         }
@@ -79,7 +80,7 @@ void TMemoryMethodDecl::SetReadFrom(const TSourceFingerprint& source)
 {
     SetSource(source);
     for (const auto& parameter : fParameters.Items()) {
-        if (TMemoryPropertyDecl* own = dynamic_cast<TMemoryPropertyDecl*>(parameter.get())) {
+        if (TMemoryPropertyDecl* own = ExactCast<TMemoryPropertyDecl>(parameter.get())) {
             own->SetSource(source);
         }
     }
@@ -91,7 +92,7 @@ bool TMemoryMethodDecl::IsAsRead() const
         return false;
     }
     for (const auto& parameter : fParameters.Items()) {
-        const TMemoryPropertyDecl* own = dynamic_cast<const TMemoryPropertyDecl*>(parameter.get());
+        const TMemoryPropertyDecl* own = ExactCast<const TMemoryPropertyDecl>(parameter.get());
         if (own == nullptr || !own->GetSource().IsKnown()) {
             return false;
         }

@@ -10,7 +10,7 @@
 namespace NQOVKSV20 {
 
 // A method declared by a TMemoryClass; parameters are TMemoryPropertyDecls.
-class TMemoryMethodDecl : public TMemoryQualified<ICIMMethodDecl> {
+class TMemoryMethodDecl final : public TMemoryQualified<ICIMMethodDecl> {
 public:
     TMemoryMethodDecl(const std::string& name, TCIMValue::TCIMType returnType);
 

@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "host/TKSVException.h"
+#include "host/memory/ExactCast.h"
 #include "host/memory/TMemoryTypeCheck.h"
 
 namespace NQOVKSV20 {
@@ -94,8 +95,8 @@ bool TMemoryPropertyDecl::IsStatic() const
 
 bool TMemoryPropertyDecl::AreSame(const ICIMPropertyDecl& one, const ICIMPropertyDecl& other)
 {
-    const TMemoryPropertyDecl* a = dynamic_cast<const TMemoryPropertyDecl*>(&one);
-    const TMemoryPropertyDecl* b = dynamic_cast<const TMemoryPropertyDecl*>(&other);
+    const TMemoryPropertyDecl* a = ExactCast<const TMemoryPropertyDecl>(&one);
+    const TMemoryPropertyDecl* b = ExactCast<const TMemoryPropertyDecl>(&other);
     return a != nullptr && b != nullptr && a->fName == b->fName && a->fArraySize == b->fArraySize &&
            a->fPropagated == b->fPropagated && a->GetReferenceClass() == b->GetReferenceClass() &&
            a->GetClassOrigin() == b->GetClassOrigin() && *a->fDefault == *b->fDefault && a->HasSameQualifiers(*b);

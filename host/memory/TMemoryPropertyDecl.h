@@ -11,7 +11,7 @@
 namespace NQOVKSV20 {
 
 // A property declared by a TMemoryClass, or a parameter of a TMemoryMethodDecl.
-class TMemoryPropertyDecl : public TMemoryQualified<ICIMPropertyDecl> {
+class TMemoryPropertyDecl final : public TMemoryQualified<ICIMPropertyDecl> {
 public:
     // The value gives the type, array-ness and default; it must have a type
     // (TKSVException kInvalidParameter otherwise).

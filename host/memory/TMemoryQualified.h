@@ -10,6 +10,7 @@
 
 #include "host/ICIMQualifier.h"
 #include "host/ICIMQualifierDecl.h"
+#include "host/memory/ExactCast.h"
 #include "host/memory/TMemoryQualifier.h"
 #include "host/memory/TNamedList.h"
 #include "host/memory/TSourceFingerprint.h"
@@ -136,7 +137,7 @@ private:
     const std::vector<boost::shared_ptr<ICIMQualifier>>& Items() const { return GetQualifierItems(); }
     static void MarkShared(const boost::shared_ptr<ICIMQualifier>& qualifier)
     {
-        if (TMemoryQualifier* memory = dynamic_cast<TMemoryQualifier*>(qualifier.get())) {
+        if (TMemoryQualifier* memory = ExactCast<TMemoryQualifier>(qualifier.get())) {
             memory->SetShared();
         }
     }

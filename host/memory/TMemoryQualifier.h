@@ -10,7 +10,7 @@ namespace NQOVKSV20 {
 
 // A qualifier value on a class, property, method or parameter. A loader may
 // make one directly for a qualifier that has no declaration.
-class TMemoryQualifier : public ICIMQualifier {
+class TMemoryQualifier final : public ICIMQualifier {
 public:
     TMemoryQualifier(const std::string& name, TCIMValue value,
                      ICIMQualifierDecl::EFlavor flavor = ICIMQualifierDecl::kFlavorDefault, bool propagated = false);
