@@ -1,6 +1,7 @@
 #include "host/memory/TNoCase.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace NQOVKSV20 {
 
@@ -13,7 +14,9 @@ std::string TNoCase::Lower(const std::string& text)
 
 bool TNoCase::EqualChars(const std::string& left, const std::string& right)
 {
-    return std::equal(left.begin(), left.end(), right.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
+    // A name is mostly written the same way wherever it stands.
+    return std::memcmp(left.data(), right.data(), left.size()) == 0 ||
+           std::equal(left.begin(), left.end(), right.begin(), [](char l, char r) { return Fold(l) == Fold(r); });
 }
 
 bool TNoCase::operator()(const std::string& left, const std::string& right) const
