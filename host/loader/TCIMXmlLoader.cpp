@@ -221,15 +221,25 @@ void TCIMXmlLoader::OnEnd(void* self, const char*)
 void TCIMXmlLoader::OnText(void* self, const char* text, int length)
 {
     TCIMXmlLoader& loader = *static_cast<TCIMXmlLoader*>(self);
-    // Expat splits a value's text at every entity and line end: most pieces
-    // fit the room the buffer has, where nothing can throw.
-    if (!loader.fFault && loader.TextFits(length)) {
-        std::memcpy(loader.fText.data() + loader.fTextLength, text, static_cast<std::size_t>(length));
-        loader.fTextLength += static_cast<std::size_t>(length);
+    if (loader.fFault) {
         return;
     }
-    // Most other pieces are the line ends and indents between elements.
-    if (!V::HoldsText(loader.fStack.back()) && IsBlank(text, length)) {
+    // Text outside the root never arrives here; expat rejects it.
+    const EElement element = loader.fStack.back();
+    // Most pieces outside a value are the line ends and indents between elements.
+    if (!V::HoldsText(element)) {
+        if (!IsBlank(text, length)) {
+            loader.Guard([&] {
+                loader.Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(element));
+            });
+        }
+        return;
+    }
+    // Expat splits a value's text at every entity and line end: most pieces
+    // fit the room the buffer has, where nothing can throw.
+    if (loader.TextFits(length)) {
+        std::memcpy(loader.fText.data() + loader.fTextLength, text, static_cast<std::size_t>(length));
+        loader.fTextLength += static_cast<std::size_t>(length);
         return;
     }
     loader.Guard([&] { loader.Text(text, length); });
@@ -601,17 +611,10 @@ void TCIMXmlLoader::EndElement()
 
 void TCIMXmlLoader::Text(const char* text, int length)
 {
-    // Text outside the root never arrives here; expat rejects it.
-    if (V::HoldsText(fStack.back())) {
-        const std::size_t end = fTextLength + static_cast<std::size_t>(length);
-        if (end > fText.size()) {
-            fText.resize(std::max(end, 2 * fText.size()));
-        }
-        std::memcpy(fText.data() + fTextLength, text, static_cast<std::size_t>(length));
-        fTextLength = end;
-    } else if (!IsBlank(text, length)) {
-        Fail(TKSVStatusCode::kParseError, std::string("text is not allowed in ") + V::GetName(fStack.back()));
-    }
+    const std::size_t end = fTextLength + static_cast<std::size_t>(length);
+    fText.resize(std::max(end, 2 * fText.size()));
+    std::memcpy(fText.data() + fTextLength, text, static_cast<std::size_t>(length));
+    fTextLength = end;
 }
 
 // A copy of exactly the text's size; the buffer keeps its room.

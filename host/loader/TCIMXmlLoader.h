@@ -134,13 +134,10 @@ private:
 
     void StartElement(const char* name, const char** attributes);
     void EndElement();
+    // A piece of an element's text that does not fit the buffer's room.
     void Text(const char* text, int length);
-    // Whether the innermost element takes text and its buffer has room for length more.
-    bool TextFits(int length) const
-    {
-        return TCIMXmlVocabulary::HoldsText(fStack.back()) &&
-               fTextLength + static_cast<std::size_t>(length) <= fText.size();
-    }
+    // Whether the text buffer has room for length more.
+    bool TextFits(int length) const { return fTextLength + static_cast<std::size_t>(length) <= fText.size(); }
     std::string TextRead() const;
 
     void StartObject();

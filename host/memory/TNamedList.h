@@ -161,11 +161,10 @@ private:
         }
         fItems.push_back(item);
         if (fIndex) {
+            // After the slots of the same hash, which keep their places' order.
             const std::uint32_t hash = HashOf(item->GetName());
-            auto slot = FirstWith(hash);
-            while (slot != fIndex->end() && slot->fHash == hash) {
-                ++slot;
-            }
+            const auto slot = std::upper_bound(fIndex->cbegin(), fIndex->cend(), hash,
+                                               [](std::uint32_t key, const TSlot& other) { return key < other.fHash; });
             fIndex->insert(slot, TSlot{hash, static_cast<std::uint32_t>(fItems.size() - 1)});
         } else if (fItems.size() > kIndexFrom) {
             Reindex();
