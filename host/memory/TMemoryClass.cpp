@@ -413,18 +413,32 @@ void TMemoryClass::PrefetchInherited() const
     if (!fSuperClass) {
         return;
     }
+    // A declaration spans two lines; its name is in the second.
     for (const auto& decl : fSuperClass->fPropertyDecls.Items()) {
         __builtin_prefetch(decl.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(decl.get()) + 64);
     }
 }
 
+// A pipeline over the coming declarations: each step reads only what the
+// step before asked for while the last declaration was read, so that no
+// step waits for memory.
 void TMemoryClass::PrefetchInheritedQualifiers(std::size_t place) const
 {
-    if (!fSuperClass || place >= fSuperClass->fPropertyDecls.Size()) {
+    if (!fSuperClass) {
         return;
     }
-    if (const TMemoryPropertyDecl* decl =
-            ExactCast<const TMemoryPropertyDecl>(fSuperClass->fPropertyDecls.Items()[place].get())) {
+    const auto& decls = fSuperClass->fPropertyDecls.Items();
+    const auto at = [&decls](std::size_t index) -> const TMemoryPropertyDecl* {
+        return index < decls.size() ? ExactCast<const TMemoryPropertyDecl>(decls[index].get()) : nullptr;
+    };
+    if (const TMemoryPropertyDecl* decl = at(place)) {
+        decl->PrefetchQualifierObjects();
+    }
+    if (const TMemoryPropertyDecl* decl = at(place + 1)) {
+        decl->PrefetchQualifierSlots();
+    }
+    if (const TMemoryPropertyDecl* decl = at(place + 2)) {
         decl->PrefetchQualifiers();
     }
 }

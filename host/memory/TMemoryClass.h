@@ -140,7 +140,7 @@ public:
     const TMemoryPropertyDecl* InheritedPropertyDecl(const std::string& name, std::size_t place) const;
     const TMemoryMethodDecl* InheritedMethodDecl(const std::string& name, std::size_t place) const;
     // Asks the cache for the superclass's declarations (all of them), and
-    // for the qualifier list of the one at place, ahead of a loader reading
+    // for the qualifiers of the ones from place on, ahead of a loader reading
     // a subclass that repeats them: they were made long before.
     void PrefetchInherited() const;
     void PrefetchInheritedQualifiers(std::size_t place) const;

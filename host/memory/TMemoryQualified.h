@@ -98,6 +98,20 @@ public:
     bool IsSharingQualifiers() const { return fQualifiers && !fQualifiers.unique(); }
     // Asks the cache for the list, for a loader that is about to compare with it.
     void PrefetchQualifiers() const { __builtin_prefetch(fQualifiers.get()); }
+    // The list's slots, once the list itself is in the cache.
+    void PrefetchQualifierSlots() const
+    {
+        if (fQualifiers && !fQualifiers->Items().empty()) {
+            __builtin_prefetch(fQualifiers->Items().data());
+        }
+    }
+    // The qualifiers themselves, once the slots are in the cache.
+    void PrefetchQualifierObjects() const
+    {
+        for (const auto& qualifier : GetQualifierItems()) {
+            __builtin_prefetch(qualifier.get());
+        }
+    }
     // A loader's ways in, for a declaration it knows repeats another: the
     // other's list taken whole, or one of its qualifiers put in this one's.
     void TakeQualifiersOf(const TMemoryQualified& other)

@@ -12,7 +12,7 @@ namespace NQOVKSV20 {
 
 TMemoryQualifier::TMemoryQualifier(const std::string& name, TCIMValue value, ICIMQualifierDecl::EFlavor flavor,
                                    bool propagated)
-    : fName(name), fValue(std::move(value)), fFlavor(flavor), fPropagated(propagated), fShared(false)
+    : fFlavor(flavor), fPropagated(propagated), fShared(false), fName(name), fValue(std::move(value))
 {
     Validate(TContextMap());
 }

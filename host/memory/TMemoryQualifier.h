@@ -41,11 +41,14 @@ public:
     static bool IsTrue(const boost::shared_ptr<ICIMQualifier>& qualifier);
 
 private:
-    std::string fName;
-    TCIMValue fValue;
+    // The flags first, beside the object's vtable pointer: a declaration
+    // that takes over its origin's qualifiers marks each shared, one line
+    // touched a qualifier.
     ICIMQualifierDecl::EFlavor fFlavor;
     bool fPropagated;
     bool fShared;
+    std::string fName;
+    TCIMValue fValue;
 };
 
 } // namespace NQOVKSV20

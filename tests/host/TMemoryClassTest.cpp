@@ -529,6 +529,29 @@ TEST_F(TMemoryClassTest, AClassWhoseNamespaceHasGoneFailsCleanly)
     EXPECT_EQ(StatusOf([&] { MemoryModel::Property(*link, "Extra", T::kString); }), TKSVStatusCode::kOK);
 }
 
+// The loader asks the cache ahead for a superclass's declarations and their
+// qualifiers, at every place of the subclass: places past the last, a
+// declaration without qualifiers and a class without a superclass read
+// nothing that is not there (the sanitizers tell).
+TEST_F(TMemoryClassTest, PrefetchingInheritedDeclarationsStaysWithinThem)
+{
+    const TClassPtr super = fModel.Allocate("CIM_Prefetched");
+    fModel.Key(*super, "Name");
+    MemoryModel::Property(*super, "Plain", T::kUint32);
+    super->AddToNamespace(TContextMap());
+    for (const std::string name : {"CIM_Prefetched", "CIM_A"}) {
+        const TClassPtr sub = fModel.Add("CIM_Under" + name.substr(4), name);
+        const TMemoryClass& memory = dynamic_cast<const TMemoryClass&>(*sub);
+        memory.PrefetchInherited();
+        for (std::size_t place = 0; place < 5; ++place) {
+            memory.PrefetchInheritedQualifiers(place);
+        }
+    }
+    const TMemoryClass& root = dynamic_cast<const TMemoryClass&>(*fModel.Get("CIM_Other"));
+    root.PrefetchInherited();
+    root.PrefetchInheritedQualifiers(0);
+}
+
 } // namespace
 } // namespace test
 } // namespace NQOVKSV20
