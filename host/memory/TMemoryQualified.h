@@ -101,8 +101,9 @@ public:
     // The list's slots, once the list itself is in the cache.
     void PrefetchQualifierSlots() const
     {
-        if (fQualifiers && !fQualifiers->Items().empty()) {
-            __builtin_prefetch(fQualifiers->Items().data());
+        const auto& items = GetQualifierItems();
+        if (!items.empty()) {
+            __builtin_prefetch(items.data());
         }
     }
     // The qualifiers themselves, once the slots are in the cache.

@@ -42,8 +42,8 @@ public:
 
 private:
     // The flags first, beside the object's vtable pointer: a declaration
-    // that takes over its origin's qualifiers marks each shared, one line
-    // touched a qualifier.
+    // that takes over its origin's qualifiers checks each one's type and
+    // marks it shared, and so touches one line of each.
     ICIMQualifierDecl::EFlavor fFlavor;
     bool fPropagated;
     bool fShared;
