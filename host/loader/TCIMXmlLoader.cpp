@@ -117,7 +117,8 @@ TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std:
     : fTarget(target), fFileName(fileName), fJournal(target, fileName), fParser(XML_ParserCreate(nullptr)),
       fFaultLine(0), fTextLength(0), fClassLine(0), fClassMemory(nullptr), fHaveObjectPath(false),
       fPropertyMemory(nullptr), fMethodMemory(nullptr), fParameterMemory(nullptr), fPropertyOrigin(nullptr),
-      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fContentStart(0), fSkipDepth(0),
+      fMethodOrigin(nullptr), fParameterOrigin(nullptr), fFollowed(V::kDocument), fDocument(nullptr),
+      fDocumentLength(0), fFedEnd(0), fJumped(0), fJumpedLines(0), fJumpTo(0), fContentStart(0), fSkipDepth(0),
       fCanRepeat(dynamic_cast<TMemoryNamespace*>(target.get()) != nullptr), fEncoding(0), fHaveReference(false),
       fKeyType(T::kNull), fKeyNumeric(false)
 {
@@ -150,13 +151,23 @@ TCIMXmlLoader::~TCIMXmlLoader()
 
 TNamespacePopulator::TElementList TCIMXmlLoader::Load(const char* text, std::size_t length)
 {
+    fDocument = text;
+    fDocumentLength = length;
+    std::size_t at = 0;
     do {
-        const std::size_t piece = std::min(length, kMaxPiece);
-        const bool last = piece == length;
-        Check(XML_Parse(fParser, text, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE));
-        text += piece;
-        length -= piece;
-    } while (length > 0);
+        fFedEnd = NextStop(at);
+        const bool last = fFedEnd == length;
+        int status = XML_Parse(fParser, text + at, static_cast<int>(fFedEnd - at), last ? XML_TRUE : XML_FALSE);
+        at = fFedEnd;
+        if (status == XML_STATUS_SUSPENDED && fJumpTo != 0) {
+            CountJumpedLines(at, fJumpTo);
+            fJumped += fJumpTo - at;
+            at = fJumpTo;
+            fJumpTo = 0;
+            status = XML_ResumeParser(fParser);
+        }
+        Check(status);
+    } while (at < length);
     return fLoaded;
 }
 
@@ -164,22 +175,6 @@ void TCIMXmlLoader::Undo()
 {
     fJournal.Undo();
     fLoaded.clear();
-}
-
-char* TCIMXmlLoader::Buffer(std::size_t& size)
-{
-    size = std::min(size, kMaxPiece);
-    void* buffer = XML_GetBuffer(fParser, static_cast<int>(size));
-    if (buffer == nullptr) {
-        throw TKSVException(TKSVStatusCode(TKSVStatusCode::kNoBuffer),
-                            Where(XML_GetCurrentLineNumber(fParser)) + "no memory for the next piece of the file");
-    }
-    return static_cast<char*>(buffer);
-}
-
-void TCIMXmlLoader::Parse(std::size_t length, bool last)
-{
-    Check(XML_ParseBuffer(fParser, static_cast<int>(length), last ? XML_TRUE : XML_FALSE));
 }
 
 void TCIMXmlLoader::Check(int status)
@@ -312,7 +307,7 @@ int TCIMXmlLoader::OnExternalEntity(XML_ParserStruct* self, const char*, const c
 void TCIMXmlLoader::Stop(std::exception_ptr fault)
 {
     fFault = fault;
-    fFaultLine = XML_GetCurrentLineNumber(fParser);
+    fFaultLine = CurrentLine();
     try {
         fFaultContext = Context();
     } catch (...) {
@@ -342,7 +337,7 @@ void TCIMXmlLoader::Report()
 
 void TCIMXmlLoader::ReportParseError()
 {
-    const std::string text = Where(XML_GetCurrentLineNumber(fParser)) + XML_ErrorString(XML_GetErrorCode(fParser));
+    const std::string text = Where(CurrentLine()) + XML_ErrorString(XML_GetErrorCode(fParser));
     TRootObject::GetCoreLogger()->Log(ILogger::kError, text);
     throw TKSVException(TKSVStatusCode(TKSVStatusCode::kParseError), text);
 }
@@ -391,11 +386,12 @@ void TCIMXmlLoader::Fail(unsigned int status, const std::string& what) const
 // the memory model.
 template <class TFeature> void TCIMXmlLoader::TakeOverRepeatedContent(TFeature* feature, const TFeature* origin)
 {
-    fContentStart = XML_GetCurrentByteIndex(fParser) + XML_GetCurrentByteCount(fParser);
+    fContentStart = EventEnd();
     if (origin != nullptr && feature->CanTakeContentOf(*origin) && RepeatsContent(origin->GetSource())) {
         fInherited.Stop();
         feature->TakeContentOf(*origin);
         SkipContent();
+        JumpOverContent(origin->GetSource().GetLength());
     }
 }
 
@@ -404,32 +400,120 @@ bool TCIMXmlLoader::RepeatsContent(const TSourceFingerprint& source) const
     if (!fCanRepeat || !source.IsKnown()) {
         return false;
     }
-    int offset = 0;
-    int size = 0;
-    const char* buffer = XML_GetInputContext(fParser, &offset, &size);
-    const int from = offset + XML_GetCurrentByteCount(fParser);
+    const std::size_t from = fContentStart;
     // An empty element has no content to take over.
-    if (buffer == nullptr || from > size || from < offset + 2 || buffer[from - 2] == '/') {
+    if (from < 2 || from > fDocumentLength || fDocument[from - 2] == '/') {
         return false;
     }
-    return source.IsStartOf(buffer + from, static_cast<std::size_t>(size - from), fEncoding);
+    return source.IsStartOf(fDocument + from, fDocumentLength - from, fEncoding);
 }
 
-// The member's content and end tag, read now, when the parser's buffer
-// still holds all of it.
+// The member's content and end tag, read now that the end tag is.
 TSourceFingerprint TCIMXmlLoader::ContentSource() const
 {
-    int offset = 0;
-    int size = 0;
-    const char* buffer = XML_GetInputContext(fParser, &offset, &size);
-    const XML_Index end = XML_GetCurrentByteIndex(fParser);
-    if (buffer == nullptr || end < offset || fContentStart < end - offset) {
+    const std::size_t to = EventEnd();
+    if (to > fDocumentLength || to <= fContentStart) {
         return TSourceFingerprint();
     }
-    const std::size_t from = static_cast<std::size_t>(fContentStart - (end - offset));
-    const std::size_t to =
-        static_cast<std::size_t>(offset) + static_cast<std::size_t>(XML_GetCurrentByteCount(fParser));
-    return to > from ? TSourceFingerprint::Of(buffer + from, to - from, fEncoding) : TSourceFingerprint();
+    return TSourceFingerprint::Of(fDocument + fContentStart, to - fContentStart, fEncoding);
+}
+
+std::size_t TCIMXmlLoader::EventEnd() const
+{
+    return static_cast<std::size_t>(XML_GetCurrentByteIndex(fParser) + XML_GetCurrentByteCount(fParser)) + fJumped;
+}
+
+unsigned long TCIMXmlLoader::CurrentLine() const
+{
+    return XML_GetCurrentLineNumber(fParser) + fJumpedLines;
+}
+
+// The parser is given the document up to just after the start tag of each
+// member marked as repeating its origin's: where the parser pauses if that
+// member's content is taken over. Any other stop (a '>' inside an attribute
+// value, a tag inside a comment) only splits the text once more.
+std::size_t TCIMXmlLoader::NextStop(std::size_t at) const
+{
+    const std::size_t limit = at + std::min(fDocumentLength - at, kMaxPiece);
+    if (!fCanRepeat) {
+        return limit;
+    }
+    const char* const end = fDocument + limit;
+    const char* from = fDocument + at;
+    while (from < end) {
+        const char* tag = static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(end - from)));
+        if (tag == nullptr) {
+            return limit;
+        }
+        from = tag + 1;
+        if (end - tag < 8 || (tag[1] != 'P' && tag[1] != 'M')) {
+            continue;
+        }
+        const char* tagEnd = static_cast<const char*>(std::memchr(tag, '>', static_cast<std::size_t>(end - tag)));
+        if (tagEnd == nullptr) {
+            return limit;
+        }
+        if (IsRepeatedMemberAt(tag, tagEnd)) {
+            return static_cast<std::size_t>(tagEnd + 1 - fDocument);
+        }
+    }
+    return limit;
+}
+
+// A start tag (from its '<' to its '>') of PROPERTY, PROPERTY.ARRAY,
+// PROPERTY.REFERENCE or METHOD, not empty, with PROPAGATED="true".
+bool TCIMXmlLoader::IsRepeatedMemberAt(const char* tag, const char* tagEnd) const
+{
+    const std::string_view text(tag + 1, static_cast<std::size_t>(tagEnd - tag - 1));
+    std::size_t nameLength = 0;
+    if (text.compare(0, 8, "PROPERTY") == 0) {
+        nameLength = 8;
+    } else if (text.compare(0, 6, "METHOD") == 0) {
+        nameLength = 6;
+    } else {
+        return false;
+    }
+    if (text.size() <= nameLength || text.back() == '/') {
+        return false;
+    }
+    const char next = text[nameLength];
+    if (next != '.' && next != ' ' && next != '\t' && next != '\n' && next != '\r') {
+        return false;
+    }
+    return text.find("PROPAGATED=\"true\"", nameLength) != std::string_view::npos;
+}
+
+void TCIMXmlLoader::JumpOverContent(std::size_t contentLength)
+{
+    const std::size_t from = fContentStart;
+    // Only when the parser was given nothing past the start tag, and the
+    // document goes on past the content.
+    if (from != fFedEnd || contentLength == 0 || contentLength >= fDocumentLength - from) {
+        return;
+    }
+    // The content (that the fingerprint matched) ends where its end tag
+    // starts: at the last '<' it covers.
+    const std::size_t endTag = std::string_view(fDocument + from, contentLength).rfind('<');
+    if (endTag == std::string_view::npos || endTag == 0) {
+        return;
+    }
+    fJumpTo = from + endTag;
+    XML_StopParser(fParser, XML_TRUE);
+}
+
+// As the parser counts them: a line ends at a line feed, a return, or both.
+void TCIMXmlLoader::CountJumpedLines(std::size_t from, std::size_t to)
+{
+    const std::string_view text(fDocument + from, to - from);
+    if (text.find('\r') == std::string_view::npos) {
+        fJumpedLines += static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            ++fJumpedLines;
+        }
+    }
 }
 
 // ---- Dispatch
@@ -653,7 +737,7 @@ void TCIMXmlLoader::StartClass(const char** attributes)
     if (!fClassesInFile.insert(TNoCase::Lower(fClassName)).second) {
         Fail(TKSVStatusCode::kAlreadyExists, "class " + fClassName + " is declared twice in this file");
     }
-    fClassLine = XML_GetCurrentLineNumber(fParser);
+    fClassLine = CurrentLine();
     fExistingClass = fTarget->GetClass(fClassName, NoContext());
     RefuseRedeclaration();
     boost::shared_ptr<ICIMClass> superClass;

@@ -46,17 +46,10 @@ public:
     TCIMXmlLoader(const TCIMXmlLoader&) = delete;
     TCIMXmlLoader& operator=(const TCIMXmlLoader&) = delete;
 
-    // Once per loader.
+    // Once per loader; the text stays where it is until Load returns. The
+    // parser is given it up to each member that may repeat its origin, so
+    // that the content of one that does is jumped over, not parsed.
     TNamespacePopulator::TElementList Load(const char* text, std::size_t length);
-
-    // Or a document read in pieces straight into the parser's own buffer,
-    // which saves copying each file: Buffer gives room for the next piece
-    // (size is lowered to the room given, when the parser's limit is lower),
-    // Parse parses the length put there (last once the document has ended),
-    // and Loaded tells what came of it.
-    char* Buffer(std::size_t& size);
-    void Parse(std::size_t length, bool last);
-    const TNamespacePopulator::TElementList& Loaded() const { return fLoaded; }
     // After a fault: the namespace as the document found it.
     void Undo();
 
@@ -131,6 +124,17 @@ private:
     template <class TFeature> void TakeOverRepeatedContent(TFeature* feature, const TFeature* origin);
     bool RepeatsContent(const TSourceFingerprint& source) const;
     TSourceFingerprint ContentSource() const;
+    // Where the parser is to be given the text up to next, from at.
+    std::size_t NextStop(std::size_t at) const;
+    bool IsRepeatedMemberAt(const char* tag, const char* tagEnd) const;
+    // Asks the parser to pause after the start tag of a member taken over,
+    // when nothing after the tag was given to it, to go on at its end tag.
+    void JumpOverContent(std::size_t contentLength);
+    void CountJumpedLines(std::size_t from, std::size_t to);
+    // Where the event being reported ends, in the document.
+    std::size_t EventEnd() const;
+    // The parser counts only the lines it was given.
+    unsigned long CurrentLine() const;
 
     void StartElement(const char* name, const char** attributes);
     void EndElement();
@@ -254,8 +258,17 @@ private:
     TInheritedQualifiers fInherited;
     // The element whose qualifiers are followed.
     EElement fFollowed;
+    // The document given to Load, what of it the parser was given (up to
+    // fFedEnd, less the fJumped bytes and fJumpedLines lines jumped over),
+    // and where the parser is to go on after a pause for a jump (0: none).
+    const char* fDocument;
+    std::size_t fDocumentLength;
+    std::size_t fFedEnd;
+    std::size_t fJumped;
+    unsigned long fJumpedLines;
+    std::size_t fJumpTo;
     // Where the content of the member being read starts in the document.
-    long long fContentStart;
+    std::size_t fContentStart;
     // Open elements inside a repeated member, and the member itself.
     unsigned int fSkipDepth;
     // Only the memory model tells the loader of edits that make fingerprints stale.

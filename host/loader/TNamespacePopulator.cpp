@@ -1,8 +1,11 @@
 #include "host/TNamespacePopulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+
+#include <boost/container/vector.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 namespace NQOVKSV20 {
 
 namespace {
+
+typedef boost::container::vector<char> TDocument;
 
 std::mutex& HookMutex()
 {
@@ -126,34 +131,30 @@ int OpenRegularFile(const std::string& path, struct stat& status)
     return descriptor;
 }
 
-// Reads the file straight into the loader's parser, piece by piece. The
-// parser must learn which piece is the last with that piece: told only
-// afterwards, it scans the whole document a second time.
-TNamespacePopulator::TElementList LoadFile(TCIMXmlLoader& loader, const std::string& path)
+// The whole file, read before the loader starts: it gives the parser only
+// what must be parsed. The size is a hint only: the file may change while
+// it is read.
+TDocument ReadWhole(const std::string& path)
 {
     struct stat status;
     const int descriptor = OpenRegularFile(path, status);
     TFileCloser closer(descriptor);
-    // The size is a hint only: the file may change while it is read.
-    std::size_t piece = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1;
-    char next[kNextPiece];
+    TDocument text;
+    text.resize(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : kNextPiece,
+                boost::container::default_init);
+    std::size_t length = 0;
     for (;;) {
-        char* buffer = loader.Buffer(piece);
-        const std::size_t count = ReadSome(descriptor, buffer, piece, path);
-        // A short read is the end only when the next read finds nothing.
-        const std::size_t more = count > 0 && count < piece ? ReadSome(descriptor, next, sizeof next, path) : 0;
-        const bool last = count == 0 || (count < piece && more == 0);
-        loader.Parse(count, last);
-        if (last) {
-            return loader.Loaded();
+        if (length == text.size()) {
+            text.resize(text.size() + std::max(kNextPiece, text.size() / 2), boost::container::default_init);
         }
-        if (more > 0) {
-            std::size_t room = more;
-            std::memcpy(loader.Buffer(room), next, room);
-            loader.Parse(room, false);
+        const std::size_t count = ReadSome(descriptor, text.data() + length, text.size() - length, path);
+        if (count == 0) {
+            break;
         }
-        piece = kNextPiece;
+        length += count;
     }
+    text.resize(length);
+    return text;
 }
 
 } // namespace
@@ -170,9 +171,10 @@ TNamespacePopulator::TElementList TNamespacePopulator::PopulateFromXMLFile(boost
         return hook(target, path);
     }
     RequireTarget(target, path);
+    const TDocument text = ReadWhole(path);
     TCIMXmlLoader loader(target, path);
     try {
-        return LoadFile(loader, path);
+        return loader.Load(text.data(), text.size());
     } catch (...) {
         loader.Undo();
         throw;

@@ -22,6 +22,8 @@ public:
     static std::uint64_t EncodingKey(const char* name);
 
     bool IsKnown() const { return fLength != 0 && fEdits != kTooMany && fEdits == Edits(); }
+    // The bytes fingerprinted.
+    std::size_t GetLength() const { return fLength; }
     // Whether the text (length bytes at hand) starts with the fingerprinted text.
     bool IsStartOf(const char* text, std::size_t length, std::uint64_t encoding) const;
 

@@ -1,6 +1,7 @@
 // Declarations a schema repeats in every subclass (PROPAGATED copies): the
 // repository holds what the file says, shares with the origin what is alike,
 // and keeps both right when either changes or goes.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -456,6 +457,55 @@ TEST_F(RepeatedTextTest, TheCopysStartTagIsItsOwnAndAnotherTypeReadsTheContent)
     LoadSubOfMid(Replaced(repeated, "NAME=\"State\" TYPE=\"uint16\"", "NAME=\"State\" TYPE=\"uint32\""));
     EXPECT_FALSE(IsMarked(*Sub().fProperty));
     EXPECT_EQ(Sub().fProperty->GetDefaultValue().GetType(), TCIMValue::TCIMType::kUint32);
+    EXPECT_TRUE(IsMarked(*Sub().fMethod));
+}
+
+// The content of a copy taken over is not parsed at all: what follows it
+// is read as usual, and a fault after it names its own line, whatever
+// the line ends inside the content jumped over.
+TEST_F(RepeatedTextTest, AFaultAfterContentJumpedOverNamesItsLine)
+{
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+        fNamespace = TMemoryNamespace::Create(fProvider);
+        std::string repeated = Members(true);
+        for (std::size_t at = repeated.find("><"); at != std::string::npos; at = repeated.find("><", at + 2)) {
+            repeated.insert(at + 1, end);
+        }
+        LoadChain(repeated + Flag(true));
+        Mark(Mid());
+        const std::string bad = "<PROPERTY NAME=\"Bad\"/>";
+        const std::string text = ClassText("EX_Sub", "EX_Mid", repeated + end + Flag(true) + end + bad);
+        std::string before = text.substr(0, text.find(bad));
+        for (std::size_t at = before.find("\r\n"); at != std::string::npos; at = before.find("\r\n", at)) {
+            before.erase(at, 1);
+        }
+        const std::size_t line =
+            1 + std::count_if(before.begin(), before.end(), [](char c) { return c == '\n' || c == '\r'; });
+        try {
+            LoadText(text, "EX_Sub.xml");
+            ADD_FAILURE() << "loaded";
+        } catch (const TKSVException& fault) {
+            EXPECT_EQ(fault.GetDetail().rfind("EX_Sub.xml, line " + std::to_string(line) + ": ", 0), 0u)
+                << fault.GetDetail();
+        }
+        LoadSubOfMid(repeated + end + Flag(true));
+        EXPECT_TRUE(IsMarked(*Sub().fProperty));
+        EXPECT_TRUE(IsMarked(*Sub().fMethod));
+        EXPECT_TRUE(Class("EX_Sub")->GetPropertyDecl("Own", TContextMap()));
+    }
+}
+
+// A copy whose start tag the parser was given only in part when the
+// pieces of text were cut (a '>' in an attribute's value) is still taken
+// over, as is the next one.
+TEST_F(RepeatedTextTest, AStartTagCutAtAnAttributesGreaterThanIsStillTakenOver)
+{
+    const std::string repeated = Members(true);
+    LoadChain(repeated);
+    Mark(Mid());
+    LoadSubOfMid(Replaced(repeated, "PROPAGATED=\"true\">", "PROPAGATED=\"true\" xml:lang=\"a>b\">"));
+    EXPECT_TRUE(IsMarked(*Sub().fProperty));
     EXPECT_TRUE(IsMarked(*Sub().fMethod));
 }
 
