@@ -456,6 +456,8 @@ std::size_t TCIMXmlLoader::NextStop(std::size_t at) const
         if (IsRepeatedMemberAt(tag, tagEnd)) {
             return static_cast<std::size_t>(tagEnd + 1 - fDocument);
         }
+        // Past the tag: a text of many '<' and one late '>' is searched once.
+        from = tagEnd + 1;
     }
     return limit;
 }

@@ -509,6 +509,19 @@ TEST_F(RepeatedTextTest, AStartTagCutAtAnAttributesGreaterThanIsStillTakenOver)
     EXPECT_TRUE(IsMarked(*Sub().fMethod));
 }
 
+// The search for the stops is linear: two million tags that never end but
+// at the end of the text are looked through once (else this test would
+// not end), before the parser refuses the first.
+TEST_F(RepeatedTextTest, ManyTagsWithOneLateEndAreSearchedOnce)
+{
+    std::string text = "<CIM>";
+    for (int i = 0; i < 2000000; ++i) {
+        text += "<P";
+    }
+    text += " PROPAGATED=\"true\">";
+    EXPECT_THROW(LoadText(text), TKSVException);
+}
+
 } // namespace
 } // namespace test
 } // namespace NQOVKSV20
