@@ -111,6 +111,29 @@ TContextMap NoContext()
     return TContextMap();
 }
 
+// A start tag (from its '<' to its '>') of PROPERTY, PROPERTY.ARRAY,
+// PROPERTY.REFERENCE or METHOD, not empty, with PROPAGATED="true".
+bool IsRepeatedMemberAt(const char* tag, const char* tagEnd)
+{
+    const std::string_view text(tag + 1, static_cast<std::size_t>(tagEnd - tag - 1));
+    std::size_t nameLength = 0;
+    if (text.compare(0, 8, "PROPERTY") == 0) {
+        nameLength = 8;
+    } else if (text.compare(0, 6, "METHOD") == 0) {
+        nameLength = 6;
+    } else {
+        return false;
+    }
+    if (text.size() <= nameLength || text.back() == '/') {
+        return false;
+    }
+    const char next = text[nameLength];
+    if (next != '.' && next != ' ' && next != '\t' && next != '\n' && next != '\r') {
+        return false;
+    }
+    return text.find("PROPAGATED=\"true\"", nameLength) != std::string_view::npos;
+}
+
 } // namespace
 
 TCIMXmlLoader::TCIMXmlLoader(boost::shared_ptr<ICIMNamespace> target, const std::string& fileName)
@@ -460,29 +483,6 @@ std::size_t TCIMXmlLoader::NextStop(std::size_t at) const
         from = tagEnd + 1;
     }
     return limit;
-}
-
-// A start tag (from its '<' to its '>') of PROPERTY, PROPERTY.ARRAY,
-// PROPERTY.REFERENCE or METHOD, not empty, with PROPAGATED="true".
-bool TCIMXmlLoader::IsRepeatedMemberAt(const char* tag, const char* tagEnd) const
-{
-    const std::string_view text(tag + 1, static_cast<std::size_t>(tagEnd - tag - 1));
-    std::size_t nameLength = 0;
-    if (text.compare(0, 8, "PROPERTY") == 0) {
-        nameLength = 8;
-    } else if (text.compare(0, 6, "METHOD") == 0) {
-        nameLength = 6;
-    } else {
-        return false;
-    }
-    if (text.size() <= nameLength || text.back() == '/') {
-        return false;
-    }
-    const char next = text[nameLength];
-    if (next != '.' && next != ' ' && next != '\t' && next != '\n' && next != '\r') {
-        return false;
-    }
-    return text.find("PROPAGATED=\"true\"", nameLength) != std::string_view::npos;
 }
 
 void TCIMXmlLoader::JumpOverContent(std::size_t contentLength)

@@ -126,7 +126,6 @@ private:
     TSourceFingerprint ContentSource() const;
     // Where the parser is to be given the text up to next, from at.
     std::size_t NextStop(std::size_t at) const;
-    bool IsRepeatedMemberAt(const char* tag, const char* tagEnd) const;
     // Asks the parser to pause after the start tag of a member taken over,
     // when nothing after the tag was given to it, to go on at its end tag.
     void JumpOverContent(std::size_t contentLength);
