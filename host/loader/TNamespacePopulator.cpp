@@ -63,8 +63,8 @@ private:
     int fDescriptor;
 };
 
-// After the first piece, which is as large as the file says it is, reads
-// only check for the end (or take what a file that grew meanwhile added).
+// The least room a read buffer grows by: for a file that says it is empty,
+// or one that grew while it was read.
 const std::size_t kNextPiece = 4096;
 
 std::size_t ReadSome(int descriptor, char* buffer, std::size_t size, const std::string& path)
@@ -133,7 +133,8 @@ int OpenRegularFile(const std::string& path, struct stat& status)
 
 // The whole file, read before the loader starts: it gives the parser only
 // what must be parsed. The size is a hint only: the file may change while
-// it is read.
+// it is read. One byte more than it says, so that the second read finds
+// the end without the buffer growing.
 TDocument ReadWhole(const std::string& path)
 {
     struct stat status;
